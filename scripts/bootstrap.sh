@@ -12,6 +12,8 @@ packages=(
   "g++-mingw-w64-x86-64:/usr/bin/x86_64-w64-mingw32-g++-posix"
   "binutils-mingw-w64-i686:/usr/bin/i686-w64-mingw32-windres"
   "libz-mingw-w64-dev:/usr/i686-w64-mingw32/lib/libz.a"
+  "zlib1g-dev:/usr/include/zlib.h"
+  "python3:/usr/bin/python3"
   "cmake:/usr/bin/cmake"
   "make:/usr/bin/make"
   "g++:/usr/bin/g++"
