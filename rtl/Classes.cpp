@@ -157,6 +157,8 @@ void TComponent::Notification(TComponent* component, TOperation operation) {
 void TComponent::Loaded() { FState &= ~unsigned(csLoading); }
 
 void TComponent::InsertChild(TComponent* child) {
+    if (child->Owner() == this)
+        return; // the root's own block: owning is all there is to it
     throw EComponentError(Format("%s %s cannot contain the object %s", ClassName(), FName, child->Name()));
 }
 

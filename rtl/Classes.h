@@ -94,7 +94,8 @@ public:
     virtual void Loaded();
 
     // A nested object block inside this component's block in a project: the child is owned by the
-    // project's root and handed here. Components that cannot hold others refuse.
+    // project's root and handed here. The root accepts what it owns; other components that cannot
+    // hold others refuse.
     virtual void InsertChild(TComponent* child);
     // The component whose block holds this one in a project; none: the root's block.
     virtual TComponent* ParentComponent() const { return nullptr; }

@@ -86,8 +86,7 @@ private:
             component->SetDesigning(true);
         Guard(node.Pos, [&] {
             component->SetName(node.Name);
-            if (&parent != &FRoot)
-                parent.InsertChild(component);
+            parent.InsertChild(component);
         });
         FLoaded.push_back(component);
         ReadBody(*component, node);

@@ -96,7 +96,7 @@ std::map<std::string, const TClassInfo*>& Registry() {
 
 } // namespace
 
-void RegisterClass(const TClassInfo& info) { Registry()[LowerCase(info.Name)] = &info; }
+void RegisterClassInfo(const TClassInfo& info) { Registry()[LowerCase(info.Name)] = &info; }
 
 const TClassInfo* FindClass(std::string_view name) {
     auto it = Registry().find(LowerCase(name));

@@ -120,7 +120,7 @@ struct TClassInfo {
 };
 
 // The class registry: the classes a project may name.
-void RegisterClass(const TClassInfo& info);
+void RegisterClassInfo(const TClassInfo& info);
 const TClassInfo* FindClass(std::string_view name);
 std::vector<const TClassInfo*> RegisteredClasses();
 

@@ -80,10 +80,10 @@ void TWidget::Record(const std::string& event) const {
 }
 
 void TWidget::InsertChild(TComponent* child) {
-    auto* widget = dynamic_cast<TWidget*>(child);
-    if (!widget)
+    if (auto* widget = dynamic_cast<TWidget*>(child))
+        widget->FHolder = this;
+    else
         TComponent::InsertChild(child);
-    widget->FHolder = this;
 }
 
 TClassInfo& TTestRoot::StaticClass() {
@@ -95,8 +95,8 @@ TClassInfo& TTestRoot::StaticClass() {
 }
 
 void RegisterTestClasses() {
-    RegisterClass(TWidget::StaticClass());
-    RegisterClass(TTestRoot::StaticClass());
+    RegisterClassInfo(TWidget::StaticClass());
+    RegisterClassInfo(TTestRoot::StaticClass());
 }
 
 } // namespace test

@@ -1,0 +1,22 @@
+// Where a setup program carries its project: two RCDATA resources, "PROJECT" with the project
+// text (UTF-8, as the project writer writes it) and "TITLE" with the application title (UTF-8).
+// The author tool writes them into a copy of the setup program; the program reads its own.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <windows.h>
+
+namespace app {
+
+extern const wchar_t kProjectResource[];
+extern const wchar_t kTitleResource[];
+
+// The text of an RCDATA resource of Module; none when it has no such resource.
+std::optional<std::string> ReadTextResource(HMODULE module, const wchar_t* name);
+
+// Writes the project text and title into the executable at ExePath (which must not be running).
+// Throws rtl::Exception naming the file when Windows refuses.
+void WriteProjectResources(const std::string& exePath, const std::string& projectText, const std::string& title);
+
+} // namespace app

@@ -1,0 +1,20 @@
+// bwsetup.exe: the setup program. It carries an installation project, restores it into its main
+// form, and lets the project's components decide what this run does.
+#include "app/MainForm.h"
+#include "app/ProjectResource.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    forms::TApplication application;
+    app::RegisterProjectClasses();
+    application.Initialize();
+    application.SetTitle(app::ReadTextResource(GetModuleHandleW(nullptr), app::kTitleResource).value_or("Setup"));
+    try {
+        application.CreateForm<app::TForm1>()->RestoreProject();
+    } catch (const std::exception& e) {
+        // Without its project the program has nothing to do: say why and fail.
+        application.MessageBox(e.what(), application.Title(), MB_OK | MB_ICONERROR);
+        return 1;
+    }
+    application.Run();
+    return application.ExitCode;
+}

@@ -1,0 +1,175 @@
+// bwproject: the author's tool for installation projects.
+//
+//   bwproject check PROJECT                   read the project as the setup program will
+//   bwproject stamp PROJECT SETUP_EXE OUT_EXE  check, then write it into a copy of a setup program
+//   bwproject show EXE                         print the project an executable carries
+//
+// Exit codes: 0 done, 1 the project or executable is at fault, 2 wrong usage.
+#include "app/MainForm.h"
+#include "app/ProjectResource.h"
+#include "rtl/ProjectReader.h"
+#include "rtl/ProjectWriter.h"
+#include "ui/forms/WinText.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using forms::Narrow;
+using forms::Widen;
+
+const char kUsage[] = "Usage:\n"
+                      "  bwproject check PROJECT\n"
+                      "      Reads PROJECT as the setup program will; reports each error as\n"
+                      "      FILE:LINE:COLUMN: message.\n"
+                      "  bwproject stamp PROJECT SETUP_EXE OUT_EXE\n"
+                      "      Checks PROJECT, resolves its relative source paths against the\n"
+                      "      project's folder, and writes it into OUT_EXE, a copy of SETUP_EXE.\n"
+                      "  bwproject show EXE\n"
+                      "      Prints the project that EXE carries, in the project text format.\n"
+                      "  bwproject --help\n"
+                      "Exit codes: 0 done, 1 the project or executable is at fault, 2 wrong usage.\n";
+
+struct TUsageError {
+    std::string Message;
+};
+
+// Console output in UTF-8, whatever the console's code page.
+void Print(FILE* stream, const std::string& text) {
+    fwrite(text.data(), 1, text.size(), stream);
+    fflush(stream);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(Widen(path).c_str(), std::ios::binary);
+    if (!in)
+        throw rtl::Exception(rtl::Format("Cannot read %s", path));
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::unique_ptr<app::TForm1> LoadProject(const std::string& path) {
+    auto form = std::make_unique<app::TForm1>(nullptr);
+    rtl::TReadOptions options;
+    options.FileName = path;
+    options.CallLoaded = false; // the author's machine runs nothing of the project
+    options.Designing = true;
+    rtl::ReadProject(rtl::ParseProject(ReadFile(path), path), *form, options);
+    return form;
+}
+
+// The folder of a file, from its full path.
+std::string FolderOf(const std::string& path) {
+    std::wstring full(MAX_PATH * 4, L'\0');
+    wchar_t* namePart = nullptr;
+    const DWORD n = GetFullPathNameW(Widen(path).c_str(), static_cast<DWORD>(full.size()), full.data(), &namePart);
+    if (n == 0 || n >= full.size() || !namePart)
+        throw rtl::Exception(rtl::Format("Cannot find the folder of %s", path));
+    full.resize(static_cast<std::size_t>(namePart - full.data()));
+    return Narrow(full);
+}
+
+bool IsAbsolute(const std::string& path) {
+    return (path.size() >= 2 && path[1] == ':') || (!path.empty() && (path[0] == '\\' || path[0] == '/'));
+}
+
+// Makes every relative file or folder name of the author's machine absolute, against Folder.
+void ResolvePaths(rtl::TPersistent& object, const std::string& folder) {
+    for (const rtl::TPropInfo* p : object.ClassInfo().AllProperties()) {
+        const rtl::TValue value = p->Get(object);
+        if (p->Kind == rtl::TPropKind::String && (p->Flags & rtl::pfPath)) {
+            const std::string& path = std::get<std::string>(value);
+            // Meta-variables ("%s...") name folders of the user's machine: they stay as written.
+            if (!path.empty() && !IsAbsolute(path) && path[0] != '%')
+                p->Set(object, folder + path);
+        } else if (p->Kind == rtl::TPropKind::Persistent) {
+            ResolvePaths(*std::get<rtl::TPersistent*>(value), folder);
+        } else if (p->Kind == rtl::TPropKind::Collection) {
+            auto* collection = dynamic_cast<rtl::TCollection*>(std::get<rtl::TPersistent*>(value));
+            for (int i = 0; i < collection->Count(); ++i)
+                ResolvePaths(*collection->Item(i), folder);
+        }
+    }
+}
+
+int Check(const std::string& project) {
+    auto form = LoadProject(project);
+    Print(stdout, rtl::Format("%s: no errors (%d components)\n", project, form->ComponentCount()));
+    return 0;
+}
+
+int Stamp(const std::string& project, const std::string& setupExe, const std::string& outExe) {
+    auto form = LoadProject(project);
+    const std::string folder = FolderOf(project);
+    ResolvePaths(*form, folder);
+    for (int i = 0; i < form->ComponentCount(); ++i)
+        ResolvePaths(*form->Components(i), folder);
+    if (!CopyFileW(Widen(setupExe).c_str(), Widen(outExe).c_str(), FALSE))
+        throw rtl::Exception(rtl::Format("Cannot copy %s to %s (error %d)", setupExe, outExe,
+                                         static_cast<int>(GetLastError())));
+    app::WriteProjectResources(outExe, rtl::WriteProjectText(*form), form->ApplicationTitle());
+    Print(stdout, rtl::Format("%s: stamped into %s\n", project, outExe));
+    return 0;
+}
+
+int Show(const std::string& exe) {
+    HMODULE module = LoadLibraryExW(Widen(exe).c_str(), nullptr,
+                                    LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (!module)
+        throw rtl::Exception(rtl::Format("Cannot open %s as a Windows program (error %d)", exe,
+                                         static_cast<int>(GetLastError())));
+    const std::optional<std::string> text = app::ReadTextResource(module, app::kProjectResource);
+    FreeLibrary(module);
+    if (!text)
+        throw rtl::Exception(rtl::Format("%s carries no installation project", exe));
+    Print(stdout, *text);
+    return 0;
+}
+
+int Run(const std::vector<std::string>& args) {
+    if (args.empty())
+        throw TUsageError{"a command is missing"};
+    const std::string& command = args[0];
+    auto expect = [&](std::size_t count) {
+        if (args.size() != count + 1)
+            throw TUsageError{rtl::Format("%s takes %d argument(s)", command, static_cast<int>(count))};
+    };
+    if (command == "--help" || command == "-h" || command == "help") {
+        Print(stdout, kUsage);
+        return 0;
+    }
+    if (command == "check") {
+        expect(1);
+        return Check(args[1]);
+    }
+    if (command == "stamp") {
+        expect(3);
+        return Stamp(args[1], args[2], args[3]);
+    }
+    if (command == "show") {
+        expect(1);
+        return Show(args[1]);
+    }
+    throw TUsageError{rtl::Format("unknown command %s", command)};
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(Narrow(argv[i]));
+    app::RegisterProjectClasses();
+    try {
+        return Run(args);
+    } catch (const TUsageError& e) {
+        Print(stderr, "bwproject: " + e.Message + "\n\n" + kUsage);
+        return 2;
+    } catch (const std::exception& e) {
+        Print(stderr, std::string(e.what()) + "\n");
+        return 1;
+    }
+}
