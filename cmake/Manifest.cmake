@@ -11,3 +11,8 @@ function(bw_add_manifest target level)
   configure_file(${dir}/${target}.rc.in ${dir}/${target}.rc COPYONLY)
   target_sources(${target} PRIVATE ${dir}/${target}.rc)
 endfunction()
+
+# Marks a program as one we ship: the tests check that it imports system DLLs only.
+function(bw_ship target)
+  set_property(GLOBAL APPEND PROPERTY BW_SHIPPED_PROGRAMS ${target})
+endfunction()

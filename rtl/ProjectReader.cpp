@@ -243,7 +243,34 @@ private:
     std::vector<TFixup> FFixups;
 };
 
+bool IsAbsolutePath(const std::string& path) {
+    return (path.size() >= 2 && path[1] == ':') || path[0] == '\\' || path[0] == '/' || path[0] == '%';
+}
+
+void ResolvePaths(TPersistent& object, const std::string& folder) {
+    for (const TPropInfo* p : object.ClassInfo().AllProperties()) {
+        const TValue value = p->Get(object);
+        if (p->Kind == TPropKind::String && (p->Flags & pfPath)) {
+            const std::string& path = std::get<std::string>(value);
+            if (!path.empty() && !IsAbsolutePath(path))
+                p->Set(object, folder + path);
+        } else if (p->Kind == TPropKind::Persistent) {
+            ResolvePaths(*std::get<TPersistent*>(value), folder);
+        } else if (p->Kind == TPropKind::Collection) {
+            auto* collection = dynamic_cast<TCollection*>(std::get<TPersistent*>(value));
+            for (int i = 0; i < collection->Count(); ++i)
+                ResolvePaths(*collection->Item(i), folder);
+        }
+    }
+}
+
 } // namespace
+
+void ResolvePathProperties(TComponent& root, const std::string& folder) {
+    ResolvePaths(root, folder);
+    for (int i = 0; i < root.ComponentCount(); ++i)
+        ResolvePaths(*root.Components(i), folder);
+}
 
 void ReadProject(const TObjectNode& tree, TComponent& root, const TReadOptions& options) {
     TReader(root, options).Read(tree);

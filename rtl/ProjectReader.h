@@ -28,4 +28,10 @@ std::unique_ptr<TComponent> ReadProject(const TObjectNode& tree, const TReadOpti
 // Parses and restores a project text.
 std::unique_ptr<TComponent> ReadProjectText(std::string_view text, const TReadOptions& options);
 
+// Makes the relative file and folder names of a project (string properties marked pfPath, in the
+// root, its components, their sub-objects and collection items) absolute by putting Folder, which
+// ends with a backslash, before them. Names with a drive, a leading slash or backslash, or a
+// leading "%" (a folder of the user's machine, expanded at install time) stay as written.
+void ResolvePathProperties(TComponent& root, const std::string& folder);
+
 } // namespace rtl

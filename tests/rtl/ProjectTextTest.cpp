@@ -223,3 +223,20 @@ TEST_F(ProjectText, HostileInputIsRefusedCleanly) {
     EXPECT_THROW(ParseProject("object R: TTestRoot\n Title = #55296\nend", "s"), EProjectError); // a lone surrogate
     EXPECT_THROW(ParseProject(std::string("object\0R", 8), "nul"), EProjectError);
 }
+
+TEST_F(ProjectText, RelativePathsResolveAgainstTheProjectFolder) {
+    auto root = Read("object R: TTestRoot\n"
+                     "  object A: TWidget\n    SourceDir = 'payload\\bin'\n    Caption = 'not a path'\n  end\n"
+                     "  object B: TWidget\n    SourceDir = 'D:\\abs'\n  end\n"
+                     "  object C: TWidget\n    SourceDir = '\\\\server\\share'\n  end\n"
+                     "  object D: TWidget\n    SourceDir = '%s\\sys'\n  end\n"
+                     "  object E: TWidget\n  end\n"
+                     "end\n");
+    ResolvePathProperties(*root, "Z:\\work\\proj\\");
+    const std::pair<const char*, const char*> expected[] = {
+        {"A", "Z:\\work\\proj\\payload\\bin"}, {"B", "D:\\abs"}, {"C", "\\\\server\\share"},
+        {"D", "%s\\sys"}, {"E", ""}};
+    for (const auto& [name, path] : expected)
+        EXPECT_EQ(Widget(*root, name)->SourceDir(), path) << name;
+    EXPECT_EQ(Widget(*root, "A")->Caption(), "not a path");
+}

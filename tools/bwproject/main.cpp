@@ -72,29 +72,6 @@ std::string FolderOf(const std::string& path) {
     return Narrow(full);
 }
 
-bool IsAbsolute(const std::string& path) {
-    return (path.size() >= 2 && path[1] == ':') || (!path.empty() && (path[0] == '\\' || path[0] == '/'));
-}
-
-// Makes every relative file or folder name of the author's machine absolute, against Folder.
-void ResolvePaths(rtl::TPersistent& object, const std::string& folder) {
-    for (const rtl::TPropInfo* p : object.ClassInfo().AllProperties()) {
-        const rtl::TValue value = p->Get(object);
-        if (p->Kind == rtl::TPropKind::String && (p->Flags & rtl::pfPath)) {
-            const std::string& path = std::get<std::string>(value);
-            // Meta-variables ("%s...") name folders of the user's machine: they stay as written.
-            if (!path.empty() && !IsAbsolute(path) && path[0] != '%')
-                p->Set(object, folder + path);
-        } else if (p->Kind == rtl::TPropKind::Persistent) {
-            ResolvePaths(*std::get<rtl::TPersistent*>(value), folder);
-        } else if (p->Kind == rtl::TPropKind::Collection) {
-            auto* collection = dynamic_cast<rtl::TCollection*>(std::get<rtl::TPersistent*>(value));
-            for (int i = 0; i < collection->Count(); ++i)
-                ResolvePaths(*collection->Item(i), folder);
-        }
-    }
-}
-
 int Check(const std::string& project) {
     auto form = LoadProject(project);
     Print(stdout, rtl::Format("%s: no errors (%d components)\n", project, form->ComponentCount()));
@@ -103,10 +80,7 @@ int Check(const std::string& project) {
 
 int Stamp(const std::string& project, const std::string& setupExe, const std::string& outExe) {
     auto form = LoadProject(project);
-    const std::string folder = FolderOf(project);
-    ResolvePaths(*form, folder);
-    for (int i = 0; i < form->ComponentCount(); ++i)
-        ResolvePaths(*form->Components(i), folder);
+    rtl::ResolvePathProperties(*form, FolderOf(project));
     if (!CopyFileW(Widen(setupExe).c_str(), Widen(outExe).c_str(), FALSE))
         throw rtl::Exception(rtl::Format("Cannot copy %s to %s (error %d)", setupExe, outExe,
                                          static_cast<int>(GetLastError())));

@@ -1,0 +1,42 @@
+# Sourced by the test and demo drivers: a private Wine prefix in the build tree, a virtual X
+# display and a persistent wineserver, all stopped again by wine_env_stop.
+#   wine_env_start BUILD_ROOT    exports WINEPREFIX, WINEDEBUG, DISPLAY
+#   wine_env_stop
+
+wine_env_start() {
+  local build_root=$1
+  export WINEPREFIX=$build_root/wineprefix
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="   # no Mono or Gecko installer prompts
+  mkdir -p "$build_root/logs"
+  WINE_ENV_LOGS=$build_root/logs
+
+  # A display number nobody uses.
+  local n=90
+  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp </dev/null >"$WINE_ENV_LOGS/xvfb.log" 2>&1 &
+  WINE_ENV_XVFB_PID=$!
+  export DISPLAY=":$n"
+  local i
+  for i in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "wine: creating the prefix $WINEPREFIX"
+    timeout 300 wineboot -i </dev/null >"$WINE_ENV_LOGS/wineboot.log" 2>&1
+    timeout 60 wineserver -w
+  fi
+  # One server for the whole run: each program then starts in a fraction of a second.
+  wineserver -p </dev/null >"$WINE_ENV_LOGS/wineserver.log" 2>&1 &
+  WINE_ENV_SERVER_PID=$!
+  # Start Wine's own helper processes now, with their output in a file, so that no test's
+  # pipes are inherited by them.
+  timeout 120 wine cmd /c exit </dev/null >"$WINE_ENV_LOGS/wine-start.log" 2>&1
+}
+
+wine_env_stop() {
+  [ -n "${WINEPREFIX:-}" ] && timeout 30 wineserver -k >/dev/null 2>&1
+  [ -n "${WINE_ENV_SERVER_PID:-}" ] && kill "$WINE_ENV_SERVER_PID" 2>/dev/null
+  [ -n "${WINE_ENV_XVFB_PID:-}" ] && kill "$WINE_ENV_XVFB_PID" 2>/dev/null
+  wait 2>/dev/null
+  WINE_ENV_SERVER_PID= WINE_ENV_XVFB_PID=
+}
