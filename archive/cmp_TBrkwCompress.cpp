@@ -1,0 +1,703 @@
+#include "archive/cmp_TBrkwCompress.h"
+
+#include "common/exceptions_Brackwen.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace bw {
+
+namespace {
+
+// The status record and the format keep 32-bit counts; larger sums wrap as they would there.
+std::int32_t Wrap(std::int64_t v) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+}
+
+constexpr std::int64_t CompressBlock = 65536; // source reads and compressed output
+constexpr std::int64_t InflateInput = 65536;
+constexpr std::size_t InflateOutput = 4096;
+constexpr std::int64_t CopyBlock = 8192; // spanning and plain copies
+constexpr int MaxDisk = 255;             // disk numbers are stored in one byte
+
+[[noreturn]] void CannotCreate(const std::string& path) {
+    throw EBrkwCompress(rtl::Format("Cannot create the file %s", path));
+}
+
+[[noreturn]] void CannotOpenArchive(const std::string& path) {
+    throw EBrkwCompress(rtl::Format("Cannot open the compressed file %s", path));
+}
+
+[[noreturn]] void TooLittleSpace() {
+    throw EBrkwCompress("There is too little space on this disk to operate");
+}
+
+[[noreturn]] void SizeMismatch(const TFileHeader& header) {
+    throw EBrkwCompress(rtl::Format("The decompressed file's size does not match with the actual "
+                                    "size of the file.  The file is %s",
+                                    header.FileName()));
+}
+
+// Takes what is written and keeps only the count: checking an archive writes nothing.
+class TDiscardStream : public TStream {
+public:
+    std::int64_t Read(void*, std::int64_t) override { return 0; }
+    std::int64_t Write(const void*, std::int64_t count) override {
+        FSize += count;
+        return count;
+    }
+    std::int64_t Seek(std::int64_t, TSeekOrigin) override { return FSize; }
+
+private:
+    std::int64_t FSize = 0;
+};
+
+TBrkwCompress* SharedEngine = nullptr;
+
+} // namespace
+
+const rtl::TEnumInfo& EnumInfo(TlzhCommand) {
+    static const rtl::TEnumInfo info{"TlzhCommand", {"lzcOverwrite", "lzcOnlyAdd"}};
+    return info;
+}
+
+rtl::TClassInfo& TBrkwCompress::StaticClass() {
+    static rtl::TClassInfo info = rtl::DefineClass<TBrkwCompress>(
+        "TBrkwCompress", rtl::TComponent::StaticClass(), [](rtl::TClassBuilder<TBrkwCompress>& b) {
+            b.Property("Abort", &TBrkwCompress::Abort, &TBrkwCompress::SetAbort, false);
+            b.PathProperty("CompressedFile", &TBrkwCompress::CompressedFile,
+                           &TBrkwCompress::SetCompressedFile, "");
+            b.Property("CompressionLevel", &TBrkwCompress::CompressionLevel,
+                       &TBrkwCompress::SetCompressionLevel, TCompressionLevel::colMax);
+            b.PathProperty("ExtractDirectory", &TBrkwCompress::ExtractDirectory,
+                           &TBrkwCompress::SetExtractDirectory, "");
+            b.Property("FilesToProcess", &TBrkwCompress::FilesToProcess,
+                       &TBrkwCompress::SetFilesToProcess);
+            b.Property("Offset", &TBrkwCompress::Offset, &TBrkwCompress::SetOffset, 0);
+            b.Property("Overwrite", &TBrkwCompress::Overwrite, &TBrkwCompress::SetOverwrite,
+                       TOverwriteType::owAlways);
+        });
+    return info;
+}
+
+TBrkwCompress::TBrkwCompress(rtl::TComponent* owner)
+    : rtl::TComponent(owner), FFilesToProcess(std::make_unique<rtl::TStringList>()) {
+    FIDs.fill(-1);
+}
+
+TBrkwCompress::~TBrkwCompress() = default;
+
+void TBrkwCompress::SetCompressedFile(const std::string& v) {
+    if (rtl::SameText(v, FCompressedFile))
+        return;
+    if (FLoaded && !rtl::SameText(ChangeFileExt(v, ".1"), ChangeFileExt(FCompressedFile, ".1")))
+        FLoaded = false;
+    FCompressedFile = v;
+}
+
+void TBrkwCompress::SetFilesToProcess(const rtl::TStrings& v) {
+    FFilesToProcess->Clear();
+    for (int i = 0; i < v.Count(); ++i)
+        if (!rtl::Trim(v[i]).empty())
+            FFilesToProcess->Add(v[i]);
+}
+
+void TBrkwCompress::Idle() {
+    if (OnIdle)
+        OnIdle();
+}
+
+void TBrkwCompress::Status() {
+    if (OnStatus)
+        OnStatus(*this, FStats);
+}
+
+void TBrkwCompress::DiskFull() {
+    if (OnFullDisk) {
+        OnFullDisk(*this);
+        return;
+    }
+    throw EbcDiskFull("The disk is full");
+}
+
+void TBrkwCompress::InitTotals() {
+    std::int64_t uncompressed = 0, compressed = 0;
+    for (int i = 0; i < FHeaders.Count(); ++i) {
+        uncompressed += FHeaders.FileHeaders(i).UncompressedSize();
+        compressed += FHeaders.FileHeaders(i).CompressedSize();
+    }
+    FStats.TotalBytesDone = 0;
+    FStats.TotalPercent = 0;
+    FStats.FileDone = false;
+    FStats.TotalUncompressed = Wrap(uncompressed);
+    FStats.TotalCompressed = Wrap(compressed);
+    FStats.TotalRatio = Percent(FStats.TotalCompressed, FStats.TotalUncompressed);
+}
+
+void TBrkwCompress::StartFile(const TFileHeader& header) {
+    FStats.FilePercent = 0;
+    FStats.FileBytesDone = 0;
+    FStats.FileDone = false;
+    header.FillStats(FStats);
+}
+
+void TBrkwCompress::CloseStreams() {
+    FSource.reset();
+    FDest.reset();
+}
+
+template <class Body> void TBrkwCompress::RunGuarded(Body body) {
+    try {
+        body();
+    } catch (const EbcAborted&) {
+        if (OnAborted)
+            OnAborted(*this);
+    } catch (const rtl::EAbort&) {
+    } catch (...) {
+        FAbort = true;
+        throw;
+    }
+}
+
+// Adding.
+
+void TBrkwCompress::AddFiles(TlzhCommand command, int fileID) {
+    FAbort = false;
+    FLastOperation = TLastOperation::loAdding;
+    FHeaders.SetSpanned(false);
+    FOffset = 0;
+    CloseStreams();
+    std::unique_ptr<TFileStream> archive;
+    std::string temp;
+    const auto cleanUp = [&] {
+        CloseStreams();
+        if (!temp.empty())
+            DeleteFile(temp);
+        FLoaded = false;
+        archive.reset();
+        FFilesToProcess->Clear();
+    };
+    try {
+        RunGuarded([&] {
+            ForceDirectories(ExtractFilePath(FCompressedFile));
+            const bool append = command == TlzhCommand::lzcOnlyAdd && FileExists(FCompressedFile);
+            archive = TFileStream::Open(FCompressedFile,
+                                        append ? TFileMode::fmOpenReadWrite : TFileMode::fmCreate);
+            if (!archive)
+                CannotCreate(FCompressedFile);
+            if (append)
+                FHeaders.ReadFrom(*archive, 0);
+            FHeaders.AddFromList(*FFilesToProcess, append);
+            FHeaders.WriteTo(*archive);
+            archive->Seek(0, TSeekOrigin::soEnd);
+            InitTotals();
+            FStats.TotalCompressed = 0;
+            for (int i = 0; i < FHeaders.Count(); ++i) {
+                TFileHeader& header = FHeaders.FileHeaders(i);
+                if (header.WasRead())
+                    continue;
+                temp = TempFileName("bat");
+                FSource = TFileStream::Open(header.SourcePath(), TFileMode::fmOpenRead);
+                if (!FSource)
+                    RaiseCannotOpenFile(header.SourcePath());
+                FDest = temp.empty() ? nullptr : TFileStream::Open(temp, TFileMode::fmCreate);
+                if (!FDest)
+                    CannotCreate(temp);
+                CompressOne(header);
+
+                // The header goes first with its data still unknown, then the data, then the
+                // header again in place: the compressed data is never held in memory.
+                FDest->SetPosition(0);
+                const std::int64_t at = archive->Position();
+                header.WriteTo(*archive);
+                header.SetDataStart(Wrap(archive->Position()));
+                const std::int64_t tempSize = FDest->Size();
+                CopyIntoArchive(*archive, *FDest);
+                FStats.TotalCompressed = Wrap(FStats.TotalCompressed + tempSize);
+                const std::int64_t end = archive->Position();
+                header.SetEndPosition(Wrap(end - 1));
+                header.SetNextHeader(Wrap(end));
+                header.SetCompressedSize(FStats.CompressedSize);
+                header.SetFileID(fileID);
+                if (fileID >= 0 && fileID <= MaxFileID)
+                    FIDs[static_cast<std::size_t>(fileID)] = i;
+                archive->SetPosition(at);
+                header.WriteTo(*archive);
+                archive->SetPosition(end);
+                if (OnAfterAdding)
+                    OnAfterAdding(*this, FStats);
+                CloseStreams();
+                DeleteFile(temp);
+                temp.clear();
+            }
+        });
+    } catch (...) {
+        cleanUp();
+        throw;
+    }
+    cleanUp();
+}
+
+void TBrkwCompress::CompressOne(TFileHeader& header) {
+    StartFile(header);
+    FStats.CompressedSize = 0;
+    if (OnBeforeAdding)
+        OnBeforeAdding(*this, FStats);
+    {
+        TCompressionStream zip(FCompressionLevel, *FDest);
+        zip.OnProgress = [this](TCustomZlibStream&) { AddStatus(); };
+        std::vector<std::uint8_t> buffer(CompressBlock);
+        for (std::int64_t n; (n = FSource->Read(buffer.data(), CompressBlock)) > 0;)
+            zip.Write(buffer.data(), n);
+        zip.Finish();
+    }
+    FStats.CompressedSize = Wrap(FDest->Size());
+    FStats.CompressionRatio = Percent(FStats.CompressedSize, FStats.UncompressedSize);
+    FStats.FileDone = true;
+    AddStatus();
+    FStats.FileDone = false;
+}
+
+void TBrkwCompress::CopyIntoArchive(TStream& archive, TStream& temp) {
+    std::vector<std::uint8_t> buffer(CompressBlock);
+    for (std::int64_t n; (n = temp.Read(buffer.data(), CompressBlock)) > 0;)
+        if (archive.Write(buffer.data(), n) != n) {
+            DiskFull();
+            return;
+        }
+}
+
+void TBrkwCompress::AddStatus() {
+    if (FAbort)
+        throw EbcAborted("Operation aborted by user");
+    Idle();
+    if (!FDest)
+        throw EBrkwCompress("AddStatus has Nil DestFile");
+    const std::int64_t read = FSource ? FSource->Position() : 0;
+    FStats.TotalBytesDone = Wrap(FStats.TotalBytesDone + read - FStats.FileBytesDone);
+    FStats.FileBytesDone = Wrap(read);
+    FStats.CompressedSize = Wrap(FDest->Size());
+    FStats.FilePercent = Percent(FStats.FileBytesDone, FStats.UncompressedSize);
+    FStats.TotalPercent = Percent(FStats.TotalBytesDone, FStats.TotalUncompressed);
+    Status();
+}
+
+// Extracting.
+
+// ExtractDirectory + the file-name part of DestFileName. Only the name part of a stored path is
+// ever used, so that no archive can write outside the directory; "." and ".." name no file.
+std::string TBrkwCompress::Destination() {
+    FDestFileName = ExtractFileName(FDestFileName);
+    const std::string dest = IncludeTrailingPathDelimiter(FExtractDirectory) + FDestFileName;
+    if (rtl::Trim(FDestFileName).empty() || FDestFileName == "." || FDestFileName == "..")
+        CannotCreate(dest);
+    return dest;
+}
+
+void TBrkwCompress::ExtractFiles() {
+    FAbort = false;
+    FLastOperation = TLastOperation::loExtracting;
+    CloseStreams();
+    const auto cleanUp = [&] {
+        CloseStreams();
+        FFilesToProcess->Clear();
+        FDestFileName.clear();
+    };
+    try {
+        RunGuarded([&] {
+            if (!FLoaded)
+                LoadHeaders();
+            FCurrentDisk = 0;
+            InitTotals();
+            for (int e = 0; e < FFilesToProcess->Count(); ++e) {
+                const std::string entry = (*FFilesToProcess)[e];
+                FSkipFile = false;
+                const int index = FHeaders.IndexOfName(entry);
+                if (index < 0)
+                    throw EBrkwCompress(rtl::Format(
+                        "The file <%s> was not found in the archive <%s>", entry, FCompressedFile));
+                const TFileHeader& header = FHeaders.FileHeaders(index);
+                StartFile(header);
+                if (rtl::Trim(FDestFileName).empty())
+                    FDestFileName = ExtractFileName(header.FileName());
+                if (OnBeforeExtracting)
+                    OnBeforeExtracting(*this, FStats);
+                std::string dest = Destination();
+                bool extract = true;
+                if (FileExists(dest)) {
+                    const TNewerResult newer = TVersionResource::IsFileNewer(
+                        header.FileVersion(), dest, FOverwrite, header.FileDate());
+                    if (newer == TNewerResult::nrError)
+                        throw EBrkwCompress("Error comparing file versions in TBrkwCompress");
+                    extract = newer == TNewerResult::nrNewer;
+                    if (extract && OnReplace) {
+                        OnReplace(*this, FStats);
+                        dest = Destination();
+                    }
+                }
+                if (!extract || FSkipFile) {
+                    FStats.FileDone = true;
+                    Status();
+                } else {
+                    ForceDirectories(ExtractFilePath(dest));
+                    FDest = TFileStream::Open(dest, TFileMode::fmCreate);
+                    if (!FDest)
+                        CannotCreate(dest);
+                    ExtractOne(header, *FDest);
+                    if (!FDest->SetDate(header.FileDate()))
+                        throw EBrkwCompress("Cannot set the date of the file just extracted.");
+                    CloseStreams();
+                }
+                FDestFileName.clear();
+            }
+        });
+    } catch (...) {
+        cleanUp();
+        throw;
+    }
+    cleanUp();
+}
+
+// Inflates the data of Header into Dest, closes the file's progress and checks its size.
+void TBrkwCompress::ExtractOne(const TFileHeader& header, TStream& dest) {
+    OpenDiskFile(FSource, std::max<int>(1, header.FirstDisk()), TFileMode::fmOpenRead,
+                 FCompressedFile);
+    FCurrentDisk = header.FirstDisk();
+    if (!FSource->SetPosition(std::int64_t{FOffset} + header.DataStart()))
+        ZlibError();
+    InflateOne(header, dest);
+    FStats.FileDone = true;
+    Status();
+    if (FStats.FileBytesDone != header.UncompressedSize())
+        SizeMismatch(header);
+}
+
+// The file's data must be exactly one zlib stream: data that ends before the stream does, or
+// bytes after its end, are refused, and no input can keep the loop from ending.
+void TBrkwCompress::InflateOne(const TFileHeader& header, TStream& dest) {
+    TDecompressor zip;
+    if (header.LastDisk() < FCurrentDisk)
+        ZlibError();
+    std::vector<std::uint8_t> input(InflateInput), output(InflateOutput);
+    bool ended = false;
+    for (;;) {
+        std::size_t produced = 0;
+        bool diskDone = false;
+        while (produced < output.size() && !ended) {
+            if (zip.InputLeft() == 0) {
+                const std::int64_t n = ReadPiece(header, input.data(), InflateInput);
+                if (n == 0) {
+                    diskDone = true;
+                    break;
+                }
+                zip.SetInput(input.data(), static_cast<std::size_t>(n));
+            }
+            ended = zip.Inflate(output.data(), output.size(), produced);
+        }
+        if (FAbort)
+            throw EbcAborted("Operation aborted by user");
+        Idle();
+        if (produced > 0) {
+            const auto n = static_cast<std::int64_t>(produced);
+            if (dest.Write(output.data(), n) != n)
+                DiskFull();
+            // Output beyond the stored size is refused at once, not after it filled the disk.
+            if (std::int64_t{FStats.FileBytesDone} + n > header.UncompressedSize())
+                SizeMismatch(header);
+            FStats.FileBytesDone = Wrap(FStats.FileBytesDone + n);
+            FStats.TotalBytesDone = Wrap(FStats.TotalBytesDone + n);
+            FStats.FilePercent = Percent(FStats.FileBytesDone, FStats.UncompressedSize);
+            FStats.TotalPercent = Percent(FStats.TotalBytesDone, FStats.TotalUncompressed);
+            Status();
+        }
+        if (ended) {
+            if (zip.InputLeft() > 0 || ReadPiece(header, input.data(), 1) > 0 ||
+                FCurrentDisk < header.LastDisk())
+                ZlibError();
+            return;
+        }
+        if (diskDone) {
+            if (FCurrentDisk >= header.LastDisk())
+                ZlibError();
+            ++FCurrentDisk;
+            OpenDiskFile(FSource, FCurrentDisk, TFileMode::fmOpenRead, FCompressedFile);
+        }
+    }
+}
+
+// The next piece of the file's data on the current disk: to the end of the disk file, or on the
+// last disk up to and including the byte at EndPosition.
+std::int64_t TBrkwCompress::ReadPiece(const TFileHeader& header, std::uint8_t* buffer,
+                                      std::int64_t size) {
+    if (FCurrentDisk == header.LastDisk()) {
+        const std::int64_t end = std::int64_t{FOffset} + header.EndPosition();
+        const std::int64_t position = FSource->Position();
+        if (position < 0 || position > end)
+            return 0;
+        size = std::min(size, end - position + 1);
+    }
+    return FSource->Read(buffer, size);
+}
+
+void TBrkwCompress::CheckFile(int index) {
+    FAbort = false;
+    CloseStreams();
+    try {
+        if (!FLoaded)
+            LoadHeaders();
+        const TFileHeader& header = FHeaders.FileHeaders(index);
+        InitTotals();
+        StartFile(header);
+        TDiscardStream discard;
+        ExtractOne(header, discard);
+    } catch (...) {
+        CloseStreams();
+        throw;
+    }
+    CloseStreams();
+}
+
+void TBrkwCompress::OpenDiskFile(std::unique_ptr<TFileStream>& stream, int disk, TFileMode mode,
+                                 std::string& fileName) {
+    stream.reset();
+    if (FHeaders.Spanned())
+        fileName = DiskFileName(fileName, disk);
+    for (int asked = 0;; ++asked) {
+        if (FileExists(fileName)) {
+            stream = TFileStream::Open(fileName, mode);
+            if (!stream)
+                CannotOpenArchive(fileName);
+            return;
+        }
+        if (!OnNewDisk)
+            throw EBrkwCompress(rtl::Format("Could not open the correct disk file %d", disk));
+        if (asked == 4)
+            CannotOpenArchive(fileName);
+        std::string path = ExcludeTrailingPathDelimiter(ExtractFilePath(fileName));
+        OnNewDisk(*this, disk, path);
+        fileName = IncludeTrailingPathDelimiter(path) + ExtractFileName(fileName);
+    }
+}
+
+// Spanning.
+
+void TBrkwCompress::CopyToDisks(const std::string& destPath, const std::string& fileName) {
+    FAbort = false;
+    try {
+        try {
+            if (!FLoaded)
+                LoadHeaders();
+            FCurrentDisk = 1;
+            FHeaders.SetSpanned(true);
+            InitTotals();
+            // Only read: the archive may lie on a read-only medium.
+            FSource = TFileStream::Open(FCompressedFile, TFileMode::fmOpenRead);
+            if (!FSource)
+                CannotOpenArchive(FCompressedFile);
+            std::string path = destPath;
+            std::string diskName = IncludeTrailingPathDelimiter(path) + ExtractFileName(fileName);
+            FDest = TFileStream::Open(diskName, TFileMode::fmCreate);
+            if (!FDest)
+                CannotCreate(diskName);
+            FDest->SetCapacity(FDiskSize);
+            FHeaders.WriteTo(*FDest);
+            for (int i = 0; i < FHeaders.Count(); ++i) {
+                TFileHeader& header = FHeaders.FileHeaders(i);
+                StartFile(header);
+                if (!FSource->SetPosition(std::int64_t{header.DataStart()} + FOffset))
+                    RaiseCorruptArchive();
+                header.SetDataStart(Wrap(FDest->Position()));
+                header.SetFirstDisk(static_cast<std::uint8_t>(FCurrentDisk));
+                while (CopyChunk(header, path, fileName) > 0) {
+                }
+                header.SetEndPosition(Wrap(FDest->Position() - 1));
+                header.SetLastDisk(static_cast<std::uint8_t>(FCurrentDisk));
+            }
+            // Disk 1 again (the user may have to insert it), for the final positions.
+            diskName = FDest->FileName();
+            OpenDiskFile(FDest, 1, TFileMode::fmOpenReadWrite, diskName);
+            FHeaders.WriteTo(*FDest);
+        } catch (const EbcAborted&) {
+            if (OnAborted)
+                OnAborted(*this);
+        } catch (...) {
+            FAbort = true;
+            throw;
+        }
+    } catch (...) {
+        CloseStreams();
+        FLoaded = false;
+        throw;
+    }
+    CloseStreams();
+    // The list in memory now describes the disks, not CompressedFile.
+    FLoaded = false;
+}
+
+std::int64_t TBrkwCompress::CopyChunk(const TFileHeader& header, std::string& destPath,
+                                      const std::string& fileName) {
+    if (FAbort)
+        throw EbcAborted("Operation aborted by user");
+    const std::int64_t end = std::int64_t{header.EndPosition()} + FOffset;
+    const std::int64_t position = FSource->Position();
+    if (position > end)
+        return 0;
+    std::uint8_t buffer[CopyBlock];
+    const std::int64_t want = std::min(CopyBlock, end - position + 1);
+    const std::int64_t got = FSource->Read(buffer, want);
+    // The header promised these bytes: a source that ends early is a damaged archive.
+    if (got != want)
+        RaiseCorruptArchive();
+    Idle();
+    const std::int64_t written = FDest->Write(buffer, got);
+    if (written < got) {
+        FDest.reset();
+        ++FCurrentDisk;
+        if (!OnNewDisk)
+            throw EBrkwCompress("There was no event handler for the OnNewDisk event, therefore no "
+                                "new disk could be inserted");
+        if (FCurrentDisk > MaxDisk)
+            TooLittleSpace();
+        OnNewDisk(*this, FCurrentDisk, destPath);
+        const std::string diskName = IncludeTrailingPathDelimiter(destPath) +
+                                     DiskFileName(ExtractFileName(fileName), FCurrentDisk);
+        FDest = TFileStream::Open(diskName, TFileMode::fmCreate);
+        if (!FDest)
+            CannotCreate(diskName);
+        FDest->SetCapacity(FDiskSize);
+        if (FDest->Write(buffer + written, got - written) < got - written)
+            TooLittleSpace();
+    }
+    FStats.FileBytesDone = Wrap(FStats.FileBytesDone + got);
+    FStats.FilePercent = Percent(FStats.FileBytesDone, FStats.CompressedSize);
+    FStats.TotalBytesDone = Wrap(FStats.TotalBytesDone + got);
+    FStats.TotalPercent = Percent(FStats.TotalBytesDone, FStats.TotalCompressed);
+    Status();
+    return got;
+}
+
+// Plain copies.
+
+void TBrkwCompress::CopyUncompressed(const std::string& source, const std::string& dest) {
+    FAbort = false;
+    FOffset = 0;
+    FExtractDirectory = ExtractFilePath(dest);
+    FDestFileName = ExtractFileName(dest);
+    TlzhFileStats stats;
+    std::string target = dest;
+    bool copy = true;
+    if (FileExists(target)) {
+        const TNewerResult newer = TVersionResource::IsFileNewerByName(source, target, FOverwrite);
+        if (newer == TNewerResult::nrError)
+            throw EBrkwCompress("Error comparing file versions in TBrkwCompress");
+        copy = newer == TNewerResult::nrNewer;
+        if (copy && OnReplace) {
+            OnReplace(*this, stats);
+            target = Destination();
+        }
+    }
+    if (FSkipFile || !copy)
+        return;
+    stats = TlzhFileStats{};
+    stats.FileName = source;
+    const auto in = TFileStream::Open(source, TFileMode::fmOpenRead);
+    if (!in)
+        RaiseCannotOpenFile(source);
+    rtl::TDateTime date;
+    const bool dated = in->GetDate(date);
+    stats.UncompressedSize = Wrap(in->Size());
+    const auto out = TFileStream::Open(target, TFileMode::fmCreate);
+    if (!out)
+        CannotCreate(target);
+    const auto report = [&] {
+        if (OnStatus)
+            OnStatus(*this, stats);
+    };
+    std::uint8_t buffer[CopyBlock];
+    for (;;) {
+        if (FAbort)
+            return;
+        const std::int64_t n = in->Read(buffer, CopyBlock);
+        if (out->Write(buffer, n) != n)
+            DiskFull();
+        stats.FileBytesDone = Wrap(stats.FileBytesDone + n);
+        stats.TotalBytesDone = Wrap(stats.TotalBytesDone + n);
+        stats.FilePercent = stats.TotalPercent =
+            Percent(stats.FileBytesDone, stats.UncompressedSize);
+        report();
+        Idle();
+        if (n < CopyBlock) {
+            if (dated)
+                out->SetDate(date);
+            stats.FileDone = true;
+            report();
+            return;
+        }
+    }
+}
+
+// Listing.
+
+void TBrkwCompress::LoadHeaders() {
+    const auto file = FileExists(FCompressedFile)
+                          ? TFileStream::Open(FCompressedFile, TFileMode::fmOpenRead)
+                          : nullptr;
+    if (!file)
+        CannotOpenArchive(FCompressedFile);
+    FLoaded = false;
+    FIDs.fill(-1);
+    try {
+        FHeaders.ReadFrom(*file, FOffset);
+    } catch (const rtl::Exception&) {
+        FHeaders.Clear();
+        RaiseCorruptArchive();
+    }
+    for (int i = 0; i < FHeaders.Count(); ++i) {
+        const std::int32_t id = FHeaders.FileHeaders(i).FileID();
+        if (id >= 0 && id <= MaxFileID)
+            FIDs[static_cast<std::size_t>(id)] = i;
+    }
+    FLoaded = true;
+}
+
+int TBrkwCompress::FileCount() {
+    if (!FLoaded && FLastOperation != TLastOperation::loAdding)
+        LoadHeaders();
+    return FHeaders.Count();
+}
+
+void TBrkwCompress::GetFileStats(int index, TlzhFileStats& stats) {
+    if (index < 0 || index >= FileCount())
+        throw EBrkwCompress(
+            rtl::Format("Tried to access the %dth file. This file is not defined", index));
+    InitTotals();
+    StartFile(FHeaders.FileHeaders(index));
+    stats = FStats;
+}
+
+int TBrkwCompress::IndexOfFileID(int fileID) {
+    if (!FLoaded)
+        LoadHeaders();
+    return fileID >= 0 && fileID <= MaxFileID ? FIDs[static_cast<std::size_t>(fileID)] : -1;
+}
+
+void RegisterArchiveClasses() {
+    rtl::RegisterClassInfo(TBrkwCompress::StaticClass());
+    rtl::RegisterClassInfo(TVersionResource::StaticClass());
+}
+
+void CreateSharedBrkwCompress() {
+    if (!SharedEngine)
+        SharedEngine = new TBrkwCompress(nullptr);
+}
+
+void FreeSharedBrkwCompress() {
+    delete SharedEngine;
+    SharedEngine = nullptr;
+}
+
+TBrkwCompress* SharedBrkwCompress() {
+    return SharedEngine;
+}
+
+} // namespace bw

@@ -1,0 +1,159 @@
+// The archive engine: adds files to an archive, extracts them under an overwrite rule, copies an
+// archive onto numbered disk files (spanning) and copies single files uncompressed, reporting
+// every step through events. It runs on the user-interface thread: its long loops call OnIdle
+// after each block so that a Cancel button can set Abort, which stops the operation at its next
+// block. The program keeps one shared engine (SharedBrkwCompress).
+#pragma once
+
+#include "archive/cmp_TFileHeaders.h"
+#include "archive/cmp_TVersion.h"
+#include "archive/routines_BareBonesCompression.h"
+#include "rtl/ClassBuilder.h"
+
+#include <array>
+#include <functional>
+
+namespace bw {
+
+// How an add treats an existing archive: start anew, or append to it.
+enum class TlzhCommand { lzcOverwrite, lzcOnlyAdd };
+
+class TBrkwCompress : public rtl::TComponent {
+public:
+    RTL_DECLARE_CLASS()
+    explicit TBrkwCompress(rtl::TComponent* owner);
+    ~TBrkwCompress() override;
+
+    using TNotifyEvent = std::function<void(TBrkwCompress& sender)>;
+    // FileStats is valid only during the call.
+    using TlzhFileStatsEvent = std::function<void(TBrkwCompress& sender, const TlzhFileStats&)>;
+    // Path: the directory in which the disk file is looked for or written; the handler may
+    // change it.
+    using TlzhNewDiskEvent =
+        std::function<void(TBrkwCompress& sender, int diskNumber, std::string& path)>;
+
+    // Published properties.
+    // Cleared by every operation at its start; set to stop the running one.
+    bool Abort() const { return FAbort; }
+    void SetAbort(bool v) { FAbort = v; }
+    // The archive; of a spanned archive, any of its disk files. Moving between the disk files of
+    // one archive keeps the loaded headers; naming another archive drops them.
+    const std::string& CompressedFile() const { return FCompressedFile; }
+    void SetCompressedFile(const std::string& v);
+    TCompressionLevel CompressionLevel() const { return FCompressionLevel; }
+    void SetCompressionLevel(TCompressionLevel v) { FCompressionLevel = v; }
+    const std::string& ExtractDirectory() const { return FExtractDirectory; }
+    void SetExtractDirectory(const std::string& v) { FExtractDirectory = v; }
+    // Entries to add or extract: the first ";"-separated field is the path; blank entries are
+    // dropped when the list is set.
+    rtl::TStrings* FilesToProcess() const { return FFilesToProcess.get(); }
+    void SetFilesToProcess(const rtl::TStrings& v);
+    // Position of the archive inside CompressedFile.
+    std::int32_t Offset() const { return FOffset; }
+    void SetOffset(std::int32_t v) { FOffset = v; }
+    TOverwriteType Overwrite() const { return FOverwrite; }
+    void SetOverwrite(TOverwriteType v) { FOverwrite = v; }
+
+    // Events.
+    TNotifyEvent OnAborted;                // after an operation stopped by Abort
+    TlzhFileStatsEvent OnAfterAdding;      // after each file was added
+    TlzhFileStatsEvent OnBeforeAdding;     // before each file is compressed
+    TlzhFileStatsEvent OnAfterExtracting;  // kept for the program; the engine does not raise it
+    TlzhFileStatsEvent OnBeforeExtracting; // may set DestFileName or SkipFile
+    TNotifyEvent OnFullDisk;               // a write fell short; without it: "The disk is full"
+    TlzhFileStatsEvent OnListing;          // kept for the program; the engine does not raise it
+    TlzhNewDiskEvent OnNewDisk;            // a disk file is missing, or the next disk is needed
+    TlzhFileStatsEvent OnReplace;          // an existing file is about to be replaced
+    TlzhFileStatsEvent OnStatus;           // progress
+    // Lets pending user-interface messages run; called after each block of the long loops.
+    std::function<void()> OnIdle;
+
+    // Public, not stored.
+    // The name for the next extracted or copied file (only its file-name part is used); empty:
+    // the file-name part of the header's FileName.
+    const std::string& DestFileName() const { return FDestFileName; }
+    void SetDestFileName(const std::string& v) { FDestFileName = v; }
+    // Set by OnBeforeExtracting or OnReplace to leave the current file alone.
+    bool SkipFile() const { return FSkipFile; }
+    void SetSkipFile(bool v) { FSkipFile = v; }
+    // The size of the media CopyToDisks writes: a disk file takes no more than this and the rest
+    // goes on to the next disk. 0: as much as each medium holds.
+    std::int64_t DiskSize() const { return FDiskSize; }
+    void SetDiskSize(std::int64_t v) { FDiskSize = v; }
+
+    // Operations.
+    // Compresses every entry of FilesToProcess into CompressedFile; every file gets FileID.
+    void AddFiles(TlzhCommand command, int fileID);
+    // Extracts every entry of FilesToProcess into ExtractDirectory.
+    void ExtractFiles();
+    // Writes CompressedFile as a spanned archive named FileName in DestPath, disk after disk.
+    void CopyToDisks(const std::string& destPath, const std::string& fileName);
+    // Copies one file without compression, under the Overwrite rule.
+    void CopyUncompressed(const std::string& source, const std::string& dest);
+    int FileCount();
+    void GetFileStats(int index, TlzhFileStats& stats);
+    // The header index of FileID; -1 when no header carries it.
+    int IndexOfFileID(int fileID);
+    // Inflates file Index without writing it, checking its size and check value.
+    void CheckFile(int index);
+    void LoadHeaders();
+    // Opens the file of Disk, asking OnNewDisk for it when it is missing; FileName is updated to
+    // the file opened.
+    void OpenDiskFile(std::unique_ptr<TFileStream>& stream, int disk, TFileMode mode,
+                      std::string& fileName);
+    // Progress step of the compressing stream.
+    void AddStatus();
+
+protected:
+    // A write fell short: raises OnFullDisk when assigned, otherwise EbcDiskFull.
+    virtual void DiskFull();
+
+private:
+    enum class TLastOperation { loNone, loAdding, loExtracting };
+    static constexpr int MaxFileID = 1999;
+
+    void Idle();
+    void Status();
+    void InitTotals();
+    void StartFile(const TFileHeader& header);
+    void CloseStreams();
+    // Runs an operation body under the abort rules of AddFiles and ExtractFiles.
+    template <class Body> void RunGuarded(Body body);
+    void CompressOne(TFileHeader& header);
+    void CopyIntoArchive(TStream& archive, TStream& temp);
+    std::string Destination();
+    void ExtractOne(const TFileHeader& header, TStream& dest);
+    void InflateOne(const TFileHeader& header, TStream& dest);
+    std::int64_t ReadPiece(const TFileHeader& header, std::uint8_t* buffer, std::int64_t size);
+    std::int64_t CopyChunk(const TFileHeader& header, std::string& destPath,
+                           const std::string& fileName);
+
+    bool FAbort = false;
+    std::string FCompressedFile;
+    TCompressionLevel FCompressionLevel = TCompressionLevel::colMax;
+    std::string FExtractDirectory;
+    std::unique_ptr<rtl::TStringList> FFilesToProcess;
+    std::int32_t FOffset = 0;
+    TOverwriteType FOverwrite = TOverwriteType::owAlways;
+    std::string FDestFileName;
+    bool FSkipFile = false;
+    std::int64_t FDiskSize = 0;
+
+    TFileHeaders FHeaders;
+    bool FLoaded = false;
+    TLastOperation FLastOperation = TLastOperation::loNone;
+    int FCurrentDisk = 0;
+    TlzhFileStats FStats;
+    std::unique_ptr<TFileStream> FSource, FDest;
+    std::array<int, MaxFileID + 1> FIDs;
+};
+
+// Registers the archive subsystem's component classes.
+void RegisterArchiveClasses();
+
+// The program-wide engine: made by the program's start-up, freed at its end; nullptr between.
+void CreateSharedBrkwCompress();
+void FreeSharedBrkwCompress();
+TBrkwCompress* SharedBrkwCompress();
+
+} // namespace bw

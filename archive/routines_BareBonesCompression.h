@@ -1,0 +1,96 @@
+// The codec: every archived file is one zlib stream (RFC 1950: header, deflate data, Adler-32),
+// made through a write-only compressing stream and read back through an inflate loop that the
+// archive engine drives itself, because it reads across disk files and bounds each read to the
+// file's data. Every zlib result is checked: a failure raises rtl::Exception "error".
+#pragma once
+
+#include "archive/routines_FileStreams.h"
+#include "rtl/TypInfo.h"
+
+#include <functional>
+#include <vector>
+
+#include <zlib.h>
+
+namespace bw {
+
+// The engine's compression level and the zlib level it stands for.
+enum class TCompressionLevel {
+    colNone,    // 0: stored blocks
+    colFastest, // 1
+    colDefault, // zlib's default
+    colMax,     // 9
+};
+const rtl::TEnumInfo& EnumInfo(TCompressionLevel);
+int ZlibLevel(TCompressionLevel level);
+
+// Raises "error" for a negative zlib result.
+int ZlibCheck(int result);
+// Raises "error": compressed data that zlib accepted but that is still not one whole stream.
+[[noreturn]] void ZlibError();
+
+// A stream that deflates what is written to it into a destination stream (not owned), from the
+// destination's position at creation on.
+class TCustomZlibStream : public TStream {
+public:
+    explicit TCustomZlibStream(TStream& dest);
+    ~TCustomZlibStream() override = default;
+    TCustomZlibStream(const TCustomZlibStream&) = delete;
+    TCustomZlibStream& operator=(const TCustomZlibStream&) = delete;
+
+    // Told after each block written to the destination.
+    std::function<void(TCustomZlibStream& sender)> OnProgress;
+
+protected:
+    TStream& FDest;
+    std::int64_t FDestPosition;
+    z_stream FZRec{};
+};
+
+class TCompressionStream : public TCustomZlibStream {
+public:
+    static constexpr std::size_t BufferSize = 65536;
+
+    TCompressionStream(TCompressionLevel level, TStream& dest);
+    // Releases zlib's state; a stream that was not finished leaves its destination incomplete.
+    ~TCompressionStream() override;
+
+    // Deflates all Count bytes; the destination receives only whole 64 KB blocks.
+    std::int64_t Write(const void* buffer, std::int64_t count) override;
+    // Only a seek by 0 from the current position: it answers the bytes taken in so far.
+    std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+    std::int64_t Read(void* buffer, std::int64_t count) override;
+    std::int64_t Size() override;
+
+    // Completes the zlib stream and writes the rest of the output. Call once, after the last
+    // Write; destroying without it only releases zlib's state.
+    void Finish();
+
+private:
+    void ReturnToDestPosition();
+    void FlushBuffer(std::size_t count);
+
+    std::vector<Bytef> FBuffer;
+    bool FFinished = false;
+};
+
+// The inflate side: one zlib stream, fed piece by piece by its caller.
+class TDecompressor {
+public:
+    TDecompressor();
+    ~TDecompressor();
+    TDecompressor(const TDecompressor&) = delete;
+    TDecompressor& operator=(const TDecompressor&) = delete;
+
+    // Input waiting to be inflated: the caller's buffer, which must stay valid while it lasts.
+    void SetInput(const std::uint8_t* data, std::size_t count);
+    std::size_t InputLeft() const { return FZRec.avail_in; }
+    // Inflates pending input into Out from Produced on, advancing Produced; answers true when the
+    // stream has ended. A corrupt stream raises "error".
+    bool Inflate(std::uint8_t* out, std::size_t outSize, std::size_t& produced);
+
+private:
+    z_stream FZRec{};
+};
+
+} // namespace bw

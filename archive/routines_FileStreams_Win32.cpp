@@ -1,0 +1,156 @@
+// File services over the wide Win32 API: UTF-8 paths are converted at this boundary.
+#include "archive/routines_FileStreams.h"
+
+#include <algorithm>
+
+#include <windows.h>
+
+namespace bw {
+
+namespace {
+
+std::wstring Wide(const std::string& s) {
+    if (s.empty())
+        return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    return w;
+}
+
+std::string Utf8(const wchar_t* w, int length) {
+    if (length <= 0)
+        return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, w, length, nullptr, 0, nullptr, nullptr);
+    std::string s(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, w, length, s.data(), n, nullptr, nullptr);
+    return s;
+}
+
+} // namespace
+
+struct TFileStream::THandle {
+    HANDLE H = INVALID_HANDLE_VALUE;
+};
+
+std::unique_ptr<TFileStream> TFileStream::Open(const std::string& path, TFileMode mode) {
+    DWORD access = GENERIC_READ | GENERIC_WRITE, share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    DWORD disposition = OPEN_EXISTING;
+    if (mode == TFileMode::fmOpenRead)
+        access = GENERIC_READ;
+    else if (mode == TFileMode::fmCreate) {
+        share = FILE_SHARE_READ;
+        disposition = CREATE_ALWAYS;
+    }
+    const HANDLE h = CreateFileW(Wide(path).c_str(), access, share, nullptr, disposition,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return nullptr;
+    auto handle = std::make_unique<THandle>();
+    handle->H = h;
+    return std::unique_ptr<TFileStream>(new TFileStream(path, std::move(handle)));
+}
+
+TFileStream::TFileStream(std::string path, std::unique_ptr<THandle> handle)
+    : FPath(std::move(path)), FHandle(std::move(handle)) {}
+
+TFileStream::~TFileStream() {
+    CloseHandle(FHandle->H);
+}
+
+std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
+    std::int64_t done = 0;
+    while (done < count) {
+        DWORD n = 0;
+        const DWORD want = static_cast<DWORD>(std::min<std::int64_t>(count - done, 1 << 30));
+        if (!ReadFile(FHandle->H, static_cast<char*>(buffer) + done, want, &n, nullptr) || n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+std::int64_t TFileStream::RawWrite(const void* buffer, std::int64_t count) {
+    std::int64_t done = 0;
+    while (done < count) {
+        DWORD n = 0;
+        const DWORD want = static_cast<DWORD>(std::min<std::int64_t>(count - done, 1 << 30));
+        if (!WriteFile(FHandle->H, static_cast<const char*>(buffer) + done, want, &n, nullptr) ||
+            n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
+    const DWORD method = origin == TSeekOrigin::soBeginning ? FILE_BEGIN
+                         : origin == TSeekOrigin::soCurrent ? FILE_CURRENT
+                                                            : FILE_END;
+    LARGE_INTEGER distance, result;
+    distance.QuadPart = offset;
+    if (!SetFilePointerEx(FHandle->H, distance, &result, method))
+        return -1;
+    return result.QuadPart;
+}
+
+bool TFileStream::GetDate(rtl::TDateTime& date) const {
+    FILETIME written, local;
+    WORD dosDate = 0, dosTime = 0;
+    if (!GetFileTime(FHandle->H, nullptr, nullptr, &written) ||
+        !FileTimeToLocalFileTime(&written, &local) ||
+        !FileTimeToDosDateTime(&local, &dosDate, &dosTime))
+        return false;
+    date = EncodeDateTime((dosDate >> 9) + 1980, (dosDate >> 5) & 15, dosDate & 31, dosTime >> 11,
+                          (dosTime >> 5) & 63, (dosTime & 31) * 2);
+    return true;
+}
+
+bool TFileStream::SetDate(rtl::TDateTime date) {
+    int year, month, day, hour, minute, second;
+    DecodeDateTime(date, year, month, day, hour, minute, second);
+    if (year < 1980 || year > 2107)
+        return false;
+    const WORD dosDate = static_cast<WORD>(((year - 1980) << 9) | (month << 5) | day);
+    const WORD dosTime = static_cast<WORD>((hour << 11) | (minute << 5) | (second / 2));
+    FILETIME local, written;
+    return DosDateTimeToFileTime(dosDate, dosTime, &local) &&
+           LocalFileTimeToFileTime(&local, &written) &&
+           SetFileTime(FHandle->H, nullptr, nullptr, &written);
+}
+
+bool FileExists(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DeleteFile(const std::string& path) {
+    return DeleteFileW(Wide(path).c_str()) != 0;
+}
+
+void ForceDirectories(const std::string& dir) {
+    const std::string d = ExcludeTrailingPathDelimiter(dir);
+    if (d.size() < 3 || GetFileAttributesW(Wide(d).c_str()) != INVALID_FILE_ATTRIBUTES)
+        return;
+    const std::string parent = ExtractFilePath(d);
+    if (!parent.empty() && parent != dir)
+        ForceDirectories(parent);
+    CreateDirectoryW(Wide(d).c_str(), nullptr);
+}
+
+std::string TempFileName(const std::string& prefix) {
+    wchar_t dir[MAX_PATH + 1], name[MAX_PATH + 1];
+    if (GetTempPathW(MAX_PATH + 1, dir) == 0 ||
+        GetTempFileNameW(dir, Wide(prefix).c_str(), 0, name) == 0)
+        return {};
+    DeleteFileW(name);
+    return Utf8(name, lstrlenW(name));
+}
+
+std::string ProgramFileName() {
+    wchar_t name[32768];
+    const DWORD n = GetModuleFileNameW(nullptr, name, 32768);
+    return Utf8(name, static_cast<int>(n));
+}
+
+} // namespace bw
