@@ -172,7 +172,7 @@ void TBrkwCompress::AddFiles(TlzhCommand command, int fileID) {
     const auto cleanUp = [&] {
         CloseStreams();
         if (!temp.empty())
-            DeleteFile(temp);
+            RemoveFile(temp);
         FLoaded = false;
         archive.reset();
         FFilesToProcess->Clear();
@@ -227,7 +227,7 @@ void TBrkwCompress::AddFiles(TlzhCommand command, int fileID) {
                 if (OnAfterAdding)
                     OnAfterAdding(*this, FStats);
                 CloseStreams();
-                DeleteFile(temp);
+                RemoveFile(temp);
                 temp.clear();
             }
         });

@@ -63,8 +63,6 @@ void TCompressionStream::FlushBuffer(std::size_t count) {
     FZRec.next_out = FBuffer.data();
     FZRec.avail_out = BufferSize;
     FDestPosition = FDest.Position();
-    if (OnProgress)
-        OnProgress(*this);
 }
 
 std::int64_t TCompressionStream::Write(const void* buffer, std::int64_t count) {
@@ -77,8 +75,11 @@ std::int64_t TCompressionStream::Write(const void* buffer, std::int64_t count) {
         FZRec.avail_in = piece;
         while (FZRec.avail_in > 0) {
             ZlibCheck(deflate(&FZRec, Z_NO_FLUSH));
-            if (FZRec.avail_out == 0)
+            if (FZRec.avail_out == 0) {
                 FlushBuffer(BufferSize);
+                if (OnProgress)
+                    OnProgress(*this);
+            }
         }
         data += piece;
         left -= piece;

@@ -38,7 +38,7 @@ public:
     TCustomZlibStream(const TCustomZlibStream&) = delete;
     TCustomZlibStream& operator=(const TCustomZlibStream&) = delete;
 
-    // Told after each block written to the destination.
+    // Told after each full block that Write passes to the destination (not while finishing).
     std::function<void(TCustomZlibStream& sender)> OnProgress;
 
 protected:

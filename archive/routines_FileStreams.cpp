@@ -65,7 +65,7 @@ std::size_t FileNameStart(const std::string& path) {
 }
 
 // Days from 1 March of year 0 (proleptic Gregorian) scheme, after H. Hinnant's civil algorithms.
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+constexpr std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -87,7 +87,7 @@ void CivilFromDays(std::int64_t z, int& year, int& month, int& day) {
 }
 
 // Day 0 of a date-time is 30 December 1899.
-const std::int64_t DateTimeEpoch = DaysFromCivil(1899, 12, 30);
+constexpr std::int64_t DateTimeEpoch = DaysFromCivil(1899, 12, 30);
 
 } // namespace
 

@@ -89,7 +89,7 @@ private:
 
 // File system services.
 bool FileExists(const std::string& path); // an existing file, not a directory
-bool DeleteFile(const std::string& path);
+bool RemoveFile(const std::string& path);
 // Creates Dir and every missing parent. A directory that cannot be made is not reported here:
 // the file operation that follows fails and names its file.
 void ForceDirectories(const std::string& dir);

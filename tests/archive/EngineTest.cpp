@@ -1,0 +1,422 @@
+#include "archive/cmp_TBrkwCompress.h"
+#include "common/exceptions_Brackwen.h"
+#include "tests/archive/ArchiveTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace bw;
+using test::TBytes;
+using test::THandHeader;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const Corrupt = "Could not read the file headers for the compressed file. The Archive "
+                            "file could possible be corrupt";
+const rtl::TDateTime Stamp = EncodeDateTime(2001, 2, 3, 4, 5, 6);
+
+template <class F> std::string ErrorOf(F f) {
+    try {
+        f();
+    } catch (const rtl::Exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+void Touch(const std::string& path, rtl::TDateTime date) {
+    auto f = TFileStream::Open(path, TFileMode::fmOpenReadWrite);
+    ASSERT_TRUE(f && f->SetDate(date)) << path;
+}
+
+rtl::TDateTime DateOf(const std::string& path) {
+    rtl::TDateTime d;
+    auto f = TFileStream::Open(path, TFileMode::fmOpenRead);
+    EXPECT_TRUE(f && f->GetDate(d)) << path;
+    return d;
+}
+
+// One file of an archive laid out by hand.
+struct THandFile {
+    std::string Name;
+    TBytes Stream; // its compressed data
+    std::int32_t Size;
+    std::int32_t ID = 0;
+};
+
+THandFile HandFile(const std::string& name, const TBytes& data) {
+    return {name, test::ZlibCompress(data), static_cast<std::int32_t>(data.size())};
+}
+
+// A single-file archive from the format's tables: header, data, header, data ...
+TBytes HandArchive(const std::vector<THandFile>& files, double date = Stamp.Value) {
+    TBytes out;
+    test::PutI32(out, static_cast<std::int32_t>(files.size()));
+    out.push_back(0);
+    std::int32_t number = 1;
+    for (const THandFile& f : files) {
+        const auto start = static_cast<std::int32_t>(out.size()) + 172;
+        const auto length = static_cast<std::int32_t>(f.Stream.size());
+        THandHeader{
+            number++, date, 0, start + length - 1, f.Name, start + length, f.Size, start, length,
+            0,        f.ID, ""}
+            .AppendTo(out);
+        out.insert(out.end(), f.Stream.begin(), f.Stream.end());
+    }
+    return out;
+}
+
+class Engine : public testing::Test {
+protected:
+    Engine() : Archive(Dir / "files.1"), Out(Dir / "out") {
+        Compress.SetCompressedFile(Archive);
+        Compress.SetExtractDirectory(Out);
+        Compress.OnStatus = [this](TBrkwCompress&, const TlzhFileStats& s) {
+            Reports.push_back(s);
+        };
+    }
+
+    // A source file with the test's date.
+    std::string Source(const std::string& name, const TBytes& data) {
+        const std::string path = Dir / name;
+        test::WriteFile(path, data);
+        Touch(path, Stamp);
+        return path;
+    }
+
+    void Add(const std::vector<std::string>& entries, int id,
+             TlzhCommand command = TlzhCommand::lzcOverwrite) {
+        rtl::TStringList list;
+        for (const auto& e : entries)
+            list.Add(e);
+        Compress.SetFilesToProcess(list);
+        Compress.AddFiles(command, id);
+    }
+
+    void Extract(const std::vector<std::string>& entries) {
+        rtl::TStringList list;
+        for (const auto& e : entries)
+            list.Add(e);
+        Compress.SetFilesToProcess(list);
+        Compress.ExtractFiles();
+    }
+
+    // Everything in the scratch directory outside the extraction directory.
+    std::vector<std::string> OutsideOut() const {
+        std::vector<std::string> found;
+        for (const auto& e : fs::recursive_directory_iterator(fs::u8path(Dir.Path())))
+            if (e.path().u8string().rfind(fs::u8path(Out).u8string(), 0) != 0)
+                found.push_back(e.path().filename().u8string());
+        return found;
+    }
+
+    test::TScratchDir Dir;
+    std::string Archive, Out;
+    TBrkwCompress Compress{nullptr};
+    std::vector<TlzhFileStats> Reports;
+};
+
+} // namespace
+
+TEST_F(Engine, AddWritesTheArchiveOfTheFormatTables) {
+    const TBytes a = test::TextBytes(3000, 1), b = test::TextBytes(100, 2);
+    const std::string pa = Source("a.txt", a), pb = Source("b.txt", b);
+    Add({pa + ";more;fields", pb}, 7);
+    THandFile fa = HandFile(pa, a), fb = HandFile(pb, b);
+    fa.ID = fb.ID = 7;
+    EXPECT_EQ(test::ReadFile(Archive), HandArchive({fa, fb}));
+    EXPECT_EQ(Compress.FilesToProcess()->Count(), 0);
+    EXPECT_EQ(Compress.IndexOfFileID(7), 1); // a later header with the same ID wins
+    EXPECT_EQ(Compress.IndexOfFileID(8), -1);
+    EXPECT_EQ(Compress.IndexOfFileID(5000), -1);
+
+    // Appending continues the chain and rewrites the count; FileNumber counts this call's list.
+    const TBytes c = test::NoiseBytes(500, 3);
+    const std::string pc = Source("c.bin", c);
+    Add({pc}, 1999, TlzhCommand::lzcOnlyAdd);
+    THandFile fc = HandFile(pc, c);
+    fc.ID = 1999;
+    TBytes expected = HandArchive({fa, fb, fc});
+    // Hand numbering runs 1, 2, 3; the appended file is number 1 of its own call.
+    expected[5 + 2 * 172 + fa.Stream.size() + fb.Stream.size()] = 1;
+    EXPECT_EQ(test::ReadFile(Archive), expected);
+    EXPECT_EQ(Compress.IndexOfFileID(1999), 2);
+}
+
+TEST_F(Engine, AddProgressAndAnEmptyFile) {
+    const std::string empty = Source("empty.txt", TBytes{});
+    const std::string big = Source("big.bin", test::NoiseBytes(300000));
+    std::vector<TlzhFileStats> before, after;
+    Compress.OnBeforeAdding = [&](TBrkwCompress&, const TlzhFileStats& s) { before.push_back(s); };
+    Compress.OnAfterAdding = [&](TBrkwCompress&, const TlzhFileStats& s) { after.push_back(s); };
+    Add({empty, big}, 0);
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_EQ(after.size(), 2u);
+    ASSERT_FALSE(Reports.empty());
+    // The empty file: a complete stream, nothing read, 0 percent.
+    EXPECT_TRUE(Reports[0].FileDone);
+    EXPECT_EQ(Reports[0].CompressedSize, 8);
+    EXPECT_EQ(Reports[0].FileBytesDone, 0);
+    EXPECT_EQ(Reports[0].FilePercent, 0);
+    // The large one: one report per 64 KB of output, then the closing one.
+    EXPECT_GE(Reports.size(), 6u);
+    EXPECT_TRUE(Reports.back().FileDone);
+    EXPECT_EQ(Reports.back().FilePercent, 100);
+    EXPECT_EQ(Reports.back().TotalBytesDone, 300000);
+    EXPECT_EQ(Reports.back().TotalUncompressed, 300000);
+    EXPECT_EQ(after[1].Header.FileName(), big);
+    EXPECT_EQ(Compress.FileCount(), 2);
+}
+
+TEST_F(Engine, ExtractRestoresContentsAndDates) {
+    const std::vector<std::pair<std::string, TBytes>> files = {
+        {"text.txt", test::TextBytes(200000)},
+        {"noise.bin", test::NoiseBytes(70000)},
+        {"empty.dat", {}},
+        {"Caf\xC3\xA9.txt", test::TextBytes(10)}};
+    std::vector<std::string> entries;
+    for (const auto& [name, data] : files)
+        entries.push_back(Source(name, data));
+    Add(entries, 3);
+    Extract(entries);
+    for (const auto& [name, data] : files) {
+        EXPECT_EQ(test::ReadFile(Out + PathDelim + name), data) << name;
+        EXPECT_EQ(DateOf(Out + PathDelim + name).Value, Stamp.Value) << name;
+    }
+    EXPECT_TRUE(Reports.back().FileDone);
+    EXPECT_EQ(Reports.back().TotalBytesDone, 270010);
+    EXPECT_EQ(Compress.FilesToProcess()->Count(), 0);
+}
+
+TEST_F(Engine, ExtractsArchivesLaidOutByHand) {
+    const TBytes one = test::TextBytes(5000, 4), two = test::NoiseBytes(3000, 5);
+    // Appended to another file, as in a self-extracting program: read at its offset.
+    TBytes file = test::NoiseBytes(1234, 6);
+    const TBytes archive =
+        HandArchive({HandFile("C:\\build\\one.txt", one), HandFile("two.bin", two)});
+    file.insert(file.end(), archive.begin(), archive.end());
+    file.insert(file.end(), 56, 0xEE); // a trailer after the archive
+    test::WriteFile(Archive, file);
+    Compress.SetOffset(1234);
+    Extract({"c:\\BUILD\\one.txt", "TWO.BIN"});
+    EXPECT_EQ(test::ReadFile(Out + PathDelim + "one.txt"), one);
+    EXPECT_EQ(test::ReadFile(Out + PathDelim + "two.bin"), two);
+    EXPECT_EQ(DateOf(Out + PathDelim + "two.bin").Value, Stamp.Value);
+}
+
+TEST_F(Engine, BadArchivesFailWithTheirMessageAndWriteNothingOutside) {
+    const TBytes data = test::TextBytes(20000, 7);
+    const TBytes stream = test::ZlibCompress(data);
+    const auto archiveWith = [&](auto change) {
+        THandFile f{"victim.txt", stream, static_cast<std::int32_t>(data.size())};
+        change(f);
+        return HandArchive({f});
+    };
+    const auto flip = [](std::size_t at) { return [at](THandFile& f) { f.Stream[at] ^= 0x55; }; };
+    const char* const sizeMessage =
+        "The decompressed file's size does not match with the actual size of "
+        "the file.  The file is victim.txt";
+    struct Case {
+        const char* what;
+        TBytes archive;
+        std::string entry;
+        std::string message;
+    } cases[] = {
+        {"shorter than its header block", {1, 0, 0, 0}, "victim.txt", Corrupt},
+        {"a count far beyond its size",
+         [&] {
+             TBytes a = archiveWith([](THandFile&) {});
+             a[3] = 0x40;
+             return a;
+         }(),
+         "victim.txt", Corrupt},
+        {"NextHeader backwards",
+         [&] {
+             TBytes a = archiveWith([](THandFile&) {});
+             a[0] = 2;
+             a[5 + 124] = 5;
+             a[5 + 125] = 0;
+             return a;
+         }(),
+         "victim.txt", Corrupt},
+        {"data past the end of the file",
+         [&] {
+             TBytes a = archiveWith([](THandFile&) {});
+             a.resize(a.size() - 10);
+             a[5 + 124] -= 10;
+             return a;
+         }(),
+         "victim.txt", "error"},
+        {"corrupt deflate data", archiveWith(flip(40)), "victim.txt", "error"},
+        {"a wrong check value", archiveWith([](THandFile& f) { f.Stream.back() ^= 1; }),
+         "victim.txt", "error"},
+        {"a larger UncompressedSize", archiveWith([](THandFile& f) { f.Size += 1; }), "victim.txt",
+         sizeMessage},
+        {"a smaller UncompressedSize", archiveWith([](THandFile& f) { f.Size -= 1; }), "victim.txt",
+         sizeMessage},
+        {"bytes after the stream's end", archiveWith([](THandFile& f) { f.Stream.push_back(0); }),
+         "victim.txt", "error"},
+        {"a second stream after the first", archiveWith([&](THandFile& f) {
+             const TBytes more = test::ZlibCompress({1});
+             f.Stream.insert(f.Stream.end(), more.begin(), more.end());
+         }),
+         "victim.txt", "error"},
+        {"a stream that stops early though the size matches",
+         [&] {
+             THandFile f{"victim.txt", test::ZlibCompress(data, 0),
+                         static_cast<std::int32_t>(data.size())};
+             f.Stream.resize(f.Stream.size() - 4); // stored blocks: all data, no check value
+             return HandArchive({f});
+         }(),
+         "victim.txt", "error"},
+        {"an entry that is not there", archiveWith([](THandFile&) {}), "other.txt",
+         "The file <other.txt> was not found in the archive <" + Archive + ">"},
+        {"a name that is only ..", archiveWith([](THandFile& f) { f.Name = "..\\.."; }), "..\\..",
+         "Cannot create the file " + IncludeTrailingPathDelimiter(Out) + ".."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WriteFile(Archive, c.archive);
+        Compress.SetCompressedFile(Dir / "other.1");
+        Compress.SetCompressedFile(Archive); // drops the loaded list
+        EXPECT_EQ(ErrorOf([&] { Extract({c.entry}); }), c.message);
+        EXPECT_TRUE(Compress.Abort());
+        EXPECT_EQ(OutsideOut(), std::vector<std::string>{"files.1"});
+    }
+}
+
+TEST_F(Engine, OnlyTheFileNamePartOfAStoredPathIsUsed) {
+    const TBytes data = test::TextBytes(100);
+    for (const char* name : {"..\\..\\evil.txt", "C:\\Windows\\evil.txt", "/etc/evil.txt",
+                             "sub/../../evil.txt", "D:evil.txt"}) {
+        SCOPED_TRACE(name);
+        test::WriteFile(Archive, HandArchive({HandFile(name, data)}));
+        Compress.SetCompressedFile(Dir / "x.1");
+        Compress.SetCompressedFile(Archive);
+        Extract({name});
+        EXPECT_EQ(test::ReadFile(Out + PathDelim + "evil.txt"), data);
+        EXPECT_EQ(OutsideOut(), std::vector<std::string>{"files.1"});
+        fs::remove(fs::u8path(Out + PathDelim + "evil.txt"));
+    }
+    // A name given by the program keeps only its file-name part too.
+    Compress.OnBeforeExtracting = [](TBrkwCompress& c, const TlzhFileStats&) {
+        c.SetDestFileName("sub\\..\\name.txt");
+    };
+    Extract({"D:evil.txt"});
+    EXPECT_EQ(test::ReadFile(Out + PathDelim + "name.txt"), data);
+}
+
+TEST_F(Engine, TheOverwriteDecision) {
+    const TBytes fresh = test::TextBytes(1000, 1), old = test::TextBytes(10, 2);
+    const std::string src = Source("doc.txt", fresh);
+    Add({src}, 0);
+    const std::string dest = Out + PathDelim + "doc.txt";
+    struct Case {
+        TOverwriteType rule;
+        rtl::TDateTime existingDate;
+        bool replaced;
+    } cases[] = {
+        {TOverwriteType::owAlways, Stamp, true},
+        {TOverwriteType::owNever, EncodeDateTime(1990, 1, 1, 0, 0, 0), false},
+        {TOverwriteType::owDate, EncodeDateTime(2001, 2, 3, 4, 5, 4), true}, // 2 s older
+        {TOverwriteType::owDate, Stamp, false},
+        {TOverwriteType::owDate, EncodeDateTime(2001, 2, 3, 4, 5, 8), false},
+        {TOverwriteType::owVersion, Stamp, false}, // two files without versions are the same
+        {TOverwriteType::owVersionDate, EncodeDateTime(2000, 1, 1, 0, 0, 0), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.rule));
+        ForceDirectories(Out);
+        test::WriteFile(dest, old);
+        Touch(dest, c.existingDate);
+        Compress.SetOverwrite(c.rule);
+        int replaceEvents = 0;
+        Compress.OnReplace = [&](TBrkwCompress&, const TlzhFileStats&) { ++replaceEvents; };
+        Reports.clear();
+        Extract({src});
+        EXPECT_EQ(test::ReadFile(dest), c.replaced ? fresh : old);
+        EXPECT_EQ(replaceEvents, c.replaced ? 1 : 0);
+        if (!c.replaced) {
+            ASSERT_EQ(Reports.size(), 1u);
+            EXPECT_TRUE(Reports[0].FileDone);
+        }
+    }
+    // The handlers may leave a file alone or rename it.
+    Compress.SetOverwrite(TOverwriteType::owAlways);
+    Compress.OnReplace = [](TBrkwCompress& c, const TlzhFileStats&) {
+        c.SetDestFileName("renamed.txt");
+    };
+    Extract({src});
+    EXPECT_EQ(test::ReadFile(Out + PathDelim + "renamed.txt"), fresh);
+    Compress.OnReplace = nullptr;
+    test::WriteFile(dest, old);
+    Compress.OnBeforeExtracting = [](TBrkwCompress& c, const TlzhFileStats&) {
+        c.SetSkipFile(true);
+    };
+    Extract({src});
+    EXPECT_EQ(test::ReadFile(dest), old);
+}
+
+TEST_F(Engine, AbortStopsAtTheNextBlockAndReportsIt) {
+    const std::string big = Source("big.bin", test::NoiseBytes(400000));
+    int aborted = 0;
+    Compress.OnAborted = [&](TBrkwCompress&) { ++aborted; };
+    Compress.OnStatus = [](TBrkwCompress& c, const TlzhFileStats&) { c.SetAbort(true); };
+    Add({big}, 0); // returns normally
+    EXPECT_EQ(aborted, 1);
+    EXPECT_EQ(Compress.FilesToProcess()->Count(), 0);
+    const std::string tempDir = ExtractFilePath(TempFileName("bat"));
+    for (const auto& e : fs::directory_iterator(fs::u8path(tempDir)))
+        EXPECT_NE(e.path().filename().u8string().rfind("bat", 0), 0u) << "temporary file left";
+
+    Compress.OnStatus = nullptr;
+    Add({big}, 0);
+    int blocks = 0;
+    Compress.OnStatus = [&](TBrkwCompress& c, const TlzhFileStats&) { c.SetAbort(++blocks == 3); };
+    Extract({big});
+    EXPECT_EQ(aborted, 2);
+    EXPECT_EQ(blocks, 3);
+    EXPECT_EQ(test::ReadFile(Out + PathDelim + "big.bin").size(), 3 * 4096u); // left as written
+}
+
+TEST_F(Engine, ListingAndTheHeaderList) {
+    const std::string a = Source("a.txt", test::TextBytes(4000));
+    Add({a}, 12);
+    EXPECT_EQ(Compress.FileCount(), 1);
+    TlzhFileStats stats;
+    Compress.GetFileStats(0, stats);
+    EXPECT_EQ(stats.FileName, a);
+    EXPECT_EQ(stats.UncompressedSize, 4000);
+    EXPECT_EQ(stats.TotalUncompressed, 4000);
+    EXPECT_EQ(stats.Header.FileID(), 12);
+    EXPECT_EQ(ErrorOf([&] { Compress.GetFileStats(1, stats); }),
+              "Tried to access the 1th file. This file is not defined");
+    // Another disk of the same archive keeps the list; another archive drops it.
+    Compress.LoadHeaders();
+    fs::remove(fs::u8path(Archive));
+    Compress.SetCompressedFile(Dir / "FILES.7");
+    EXPECT_EQ(Compress.IndexOfFileID(12), 0);
+    Compress.SetCompressedFile(Dir / "other.1");
+    EXPECT_EQ(ErrorOf([&] { Compress.IndexOfFileID(12); }),
+              "Cannot open the compressed file " + (Dir / "other.1"));
+}
+
+TEST_F(Engine, CopyUncompressedFollowsTheRule) {
+    const TBytes data = test::NoiseBytes(20000);
+    const std::string src = Source("plain.bin", data), dest = Dir / "copy.bin";
+    Compress.CopyUncompressed(src, dest);
+    EXPECT_EQ(test::ReadFile(dest), data);
+    EXPECT_EQ(DateOf(dest).Value, Stamp.Value);
+    EXPECT_TRUE(Reports.back().FileDone);
+    EXPECT_EQ(Reports.back().FileBytesDone, 20000);
+    test::WriteFile(dest, "old");
+    Compress.SetOverwrite(TOverwriteType::owNever);
+    Compress.CopyUncompressed(src, dest);
+    EXPECT_EQ(test::ReadFile(dest), TBytes({'o', 'l', 'd'}));
+    Compress.SetOverwrite(TOverwriteType::owAlways);
+    EXPECT_EQ(ErrorOf([&] { Compress.CopyUncompressed(Dir / "none.bin", Dir / "n2.bin"); }),
+              "Cannot open the file " + (Dir / "none.bin"));
+}
