@@ -55,8 +55,9 @@ TEST(Codec, EveryLevelMakesOneStandardZlibStream) {
             // Written in odd pieces, the stream is still what zlib makes in one call (stored
             // blocks follow the pieces, so there only the contents must agree).
             const TBytes made = Compress(input, c.level, 12345);
-            if (c.zlibLevel != 0)
+            if (c.zlibLevel != 0) {
                 EXPECT_EQ(made, test::ZlibCompress(input, c.zlibLevel));
+            }
             EXPECT_EQ(Uncompress(made, input.size()), input);
         }
 }
