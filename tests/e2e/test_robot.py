@@ -58,8 +58,10 @@ class RobotDrivesSubject(unittest.TestCase):
         box = self.wine.window(*MESSAGE_BOX)
         self.assertEqual(box.title, "Subject Says")
         self.assertIn(text, [c.text for c in box.controls if c.cls == "Static"])
-        # The subject's own window is disabled under its modal box: nothing in it can be clicked.
+        # The subject's own window is disabled under its modal box: a user can use nothing in it.
         self.robot("click", *SUBJECT, "--button", "Cancel", *SHORT, rc=1)
+        self.assertIn("edit 0 is hidden, disabled or read-only",
+                      self.robot("type", *SUBJECT, "--edit", "0", "--text", "x", *SHORT, rc=1).err)
         self.robot("click", *MESSAGE_BOX, "--button", "OK")
         self.assertEqual(subject.wait(30).rc, EXIT_OK)
 

@@ -186,12 +186,12 @@ class Wine:
         return nearest[0]
 
     def _command(self, exe, args):
-        path = exe if os.sep in exe else self.exe(exe)
+        path = exe if "/" in exe or "\\" in exe else self.exe(exe)
         return ["wine", path, *map(str, args)]
 
     def start(self, exe, *args, cwd=None, env=None):
-        """Starts `exe` (a path, or the name of a built program) with `args` and returns the
-        running Process. `env` adds to the environment of the test run."""
+        """Starts `exe` (a Linux or Windows path, or the name of a built program) with `args`
+        and returns the running Process. `env` adds to the environment of the test run."""
         return Process(self._command(exe, args), {**self.env, **(env or {})}, cwd)
 
     def run(self, exe, *args, timeout=120, cwd=None, env=None):

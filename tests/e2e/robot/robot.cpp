@@ -41,6 +41,7 @@ Commands:
   gone  SELECTOR                   wait until no visible top-level window matches
 
 Selector: at least one of --title, --title-contains, --class; every one given must match.
+When several windows match, the topmost is used (click looks in all of them).
   --title T            the exact title
   --title-contains T   a part of the title
   --class C            the window class, case ignored (message boxes are #32770)
@@ -451,7 +452,7 @@ std::wstring withoutAmpersands(std::wstring text) {
 }
 
 bool isButton(const Control& control) {
-    return equalNoCase(control.cls, L"Button") && (control.style & BS_TYPEMASK) != BS_GROUPBOX;
+    return equalNoCase(control.cls, L"Button");
 }
 
 bool isEdit(const Control& control) {
