@@ -109,13 +109,18 @@ bool TFileStream::GetDate(rtl::TDateTime& date) const {
 bool TFileStream::SetDate(rtl::TDateTime date) {
     int year, month, day, hour, minute, second;
     DecodeDateTime(date, year, month, day, hour, minute, second);
-    if (year < 1980 || year > 2107)
+    if (year < 1601 || year > 30827)
         return false;
-    const WORD dosDate = static_cast<WORD>(((year - 1980) << 9) | (month << 5) | day);
-    const WORD dosTime = static_cast<WORD>((hour << 11) | (minute << 5) | (second / 2));
-    FILETIME local, written;
-    return DosDateTimeToFileTime(dosDate, dosTime, &local) &&
-           LocalFileTimeToFileTime(&local, &written) &&
+    SYSTEMTIME local{};
+    local.wYear = static_cast<WORD>(year);
+    local.wMonth = static_cast<WORD>(month);
+    local.wDay = static_cast<WORD>(day);
+    local.wHour = static_cast<WORD>(hour);
+    local.wMinute = static_cast<WORD>(minute);
+    local.wSecond = static_cast<WORD>(second);
+    FILETIME localTime, written;
+    return SystemTimeToFileTime(&local, &localTime) &&
+           LocalFileTimeToFileTime(&localTime, &written) &&
            SetFileTime(FHandle->H, nullptr, nullptr, &written);
 }
 
