@@ -1,7 +1,7 @@
 #include "app/ProjectResource.h"
 
 #include "rtl/SysUtils.h"
-#include "ui/forms/WinText.h"
+#include "common/routines_API.h"
 
 namespace app {
 
@@ -17,7 +17,7 @@ std::string LastErrorText() {
     wchar_t* buffer = nullptr;
     FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                    nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    std::string text = buffer ? rtl::Trim(forms::Narrow(buffer)) : std::string();
+    std::string text = buffer ? rtl::Trim(bw::Narrow(buffer)) : std::string();
     LocalFree(buffer);
     return rtl::Format("%s (error %d)", text, static_cast<int>(code));
 }
@@ -36,7 +36,7 @@ std::optional<std::string> ReadTextResource(HMODULE module, const wchar_t* name)
 }
 
 void WriteProjectResources(const std::string& exePath, const std::string& projectText, const std::string& title) {
-    HANDLE update = BeginUpdateResourceW(forms::Widen(exePath).c_str(), FALSE);
+    HANDLE update = BeginUpdateResourceW(bw::Widen(exePath).c_str(), FALSE);
     if (!update)
         throw rtl::Exception(rtl::Format("Cannot open %s to write the project into it: %s", exePath, LastErrorText()));
     auto put = [&](const wchar_t* name, const std::string& text) {

@@ -3,6 +3,8 @@
 namespace bw {
 
 // Until a translator is in the project, messages stay in English.
-std::string TranslateMessage(const std::string& text) { return text; }
+std::string TranslateMessage(const std::string& text) {
+    return text;
+}
 
 } // namespace bw

@@ -48,7 +48,8 @@ public:
 // Base of all component errors: the message is translated, then formatted.
 class IException : public ECustomBrackwenAbnormal {
 public:
-    explicit IException(const std::string& message) : ECustomBrackwenAbnormal(TranslateMessage(message)) {}
+    explicit IException(const std::string& message)
+        : ECustomBrackwenAbnormal(TranslateMessage(message)) {}
     template <class... Args>
     IException(const std::string& format, const Args&... args)
         : ECustomBrackwenAbnormal(rtl::Format(TranslateMessage(format), args...)) {}
@@ -76,14 +77,19 @@ public:
     EAIUserAbort() : EAI(TranslateMessage("Installation aborted by the user")) {}
 };
 
+// A meta-variable that needs a component (%a, %c) cannot be expanded. The English text is
+// translated.
 class EAICannotExpandContainerDirMV : public EAI {
 public:
-    using EAI::EAI;
+    explicit EAICannotExpandContainerDirMV(const std::string& message)
+        : EAI(TranslateMessage(message)) {}
 };
 
+// The %i meta-variable cannot be expanded. The English text is translated.
 class EAICannotExpandInstallDirMV : public EAI {
 public:
-    using EAI::EAI;
+    explicit EAICannotExpandInstallDirMV(const std::string& message)
+        : EAI(TranslateMessage(message)) {}
 };
 
 // A registry value could not be written.

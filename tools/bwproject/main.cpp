@@ -9,7 +9,7 @@
 #include "app/ProjectResource.h"
 #include "rtl/ProjectReader.h"
 #include "rtl/ProjectWriter.h"
-#include "ui/forms/WinText.h"
+#include "common/routines_API.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -19,8 +19,8 @@
 
 namespace {
 
-using forms::Narrow;
-using forms::Widen;
+using bw::Narrow;
+using bw::Widen;
 
 const char kUsage[] = "Usage:\n"
                       "  bwproject check PROJECT\n"

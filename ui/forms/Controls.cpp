@@ -1,13 +1,15 @@
 #include "ui/forms/Controls.h"
 
 #include "ui/forms/Forms.h"
-#include "ui/forms/WinText.h"
+#include "common/routines_API.h"
 
 #include <algorithm>
 
 namespace forms {
 
 using namespace rtl;
+using bw::Narrow;
+using bw::Widen;
 
 // ---- TControl
 

@@ -1,6 +1,6 @@
 #include "ui/forms/Forms.h"
 
-#include "ui/forms/WinText.h"
+#include "common/routines_API.h"
 
 #include <commctrl.h>
 #include <objbase.h>
@@ -8,6 +8,8 @@
 namespace forms {
 
 using namespace rtl;
+using bw::Narrow;
+using bw::Widen;
 
 TApplication* Application = nullptr;
 
