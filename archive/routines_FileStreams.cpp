@@ -121,8 +121,12 @@ rtl::TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute
     return rtl::TDateTime{days + (hour * 3600 + minute * 60 + second) / 86400.0};
 }
 
-void DecodeDateTime(rtl::TDateTime date, int& year, int& month, int& day, int& hour, int& minute,
+bool DecodeDateTime(rtl::TDateTime date, int& year, int& month, int& day, int& hour, int& minute,
                     int& second) {
+    year = month = day = hour = minute = second = 0;
+    // Years 1 to 9999.
+    if (!std::isfinite(date.Value) || date.Value < -693593.0 || date.Value >= 2958466.0)
+        return false;
     const double whole = std::floor(date.Value);
     long seconds = std::lround((date.Value - whole) * 86400.0);
     std::int64_t days = static_cast<std::int64_t>(whole);
@@ -134,6 +138,7 @@ void DecodeDateTime(rtl::TDateTime date, int& year, int& month, int& day, int& h
     hour = static_cast<int>(seconds / 3600);
     minute = static_cast<int>(seconds / 60 % 60);
     second = static_cast<int>(seconds % 60);
+    return true;
 }
 
 } // namespace bw

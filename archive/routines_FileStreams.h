@@ -116,7 +116,9 @@ std::string ChangeFileExt(const std::string& path, const std::string& ext);
 
 // DOS date and time fields, as file systems of this program's world keep them, and date-times.
 rtl::TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second);
-void DecodeDateTime(rtl::TDateTime date, int& year, int& month, int& day, int& hour, int& minute,
+// False, with every field 0, for a value no calendar date stands for (stored dates are outside
+// input).
+bool DecodeDateTime(rtl::TDateTime date, int& year, int& month, int& day, int& hour, int& minute,
                     int& second);
 
 } // namespace bw

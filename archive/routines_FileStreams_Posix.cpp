@@ -89,8 +89,9 @@ bool TFileStream::GetDate(rtl::TDateTime& date) const {
 
 bool TFileStream::SetDate(rtl::TDateTime date) {
     struct tm local {};
-    DecodeDateTime(date, local.tm_year, local.tm_mon, local.tm_mday, local.tm_hour, local.tm_min,
-                   local.tm_sec);
+    if (!DecodeDateTime(date, local.tm_year, local.tm_mon, local.tm_mday, local.tm_hour,
+                        local.tm_min, local.tm_sec))
+        return false;
     local.tm_year -= 1900;
     local.tm_mon -= 1;
     local.tm_isdst = -1;

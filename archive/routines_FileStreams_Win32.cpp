@@ -108,8 +108,8 @@ bool TFileStream::GetDate(rtl::TDateTime& date) const {
 
 bool TFileStream::SetDate(rtl::TDateTime date) {
     int year, month, day, hour, minute, second;
-    DecodeDateTime(date, year, month, day, hour, minute, second);
-    if (year < 1601 || year > 30827)
+    if (!DecodeDateTime(date, year, month, day, hour, minute, second) || year < 1601 ||
+        year > 30827)
         return false;
     SYSTEMTIME local{};
     local.wYear = static_cast<WORD>(year);

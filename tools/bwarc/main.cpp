@@ -104,7 +104,8 @@ E EnumValue(const std::string& text, const std::string& prefix, const char* opti
 
 std::string DateText(rtl::TDateTime date) {
     int y, mo, d, h, mi, s;
-    DecodeDateTime(date, y, mo, d, h, mi, s);
+    if (!DecodeDateTime(date, y, mo, d, h, mi, s))
+        return "-";
     char buf[32];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, mo, d, h, mi, s);
     return buf;
