@@ -25,6 +25,9 @@ wine_env_start() {
     timeout 300 wineboot -i </dev/null >"$WINE_ENV_LOGS/wineboot.log" 2>&1
     timeout 60 wineserver -w
   fi
+  # Without a window manager, Wine waits for one each time a window closes; let Wine manage
+  # (and draw) the windows itself instead.
+  timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >"$WINE_ENV_LOGS/wine-reg.log" 2>&1
   # One server for the whole run: each program then starts in a fraction of a second.
   wineserver -p </dev/null >"$WINE_ENV_LOGS/wineserver.log" 2>&1 &
   WINE_ENV_SERVER_PID=$!

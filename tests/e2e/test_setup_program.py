@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""The author tool and the setup program, as an author and a user meet them: check a project,
+stamp it into bwsetup.exe, show what the program carries, run it and read its window."""
+
+import os
+import sys
+import tempfile
+import unittest
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import winetest  # noqa: E402
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+HELLO = os.path.join(HERE, "..", "..", "examples", "hello", "hello.bwp")
+NO_PROJECT = "This setup program carries no installation project. Stamp a project into it with the author tool."
+
+
+class AuthorTool(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.wine = winetest.Wine()
+        cls.tool = cls.wine.exe("bwproject")
+        cls.setup = cls.wine.exe("bwsetup")
+
+    def setUp(self):
+        work = tempfile.TemporaryDirectory(prefix="bw-e2e-")
+        self.addCleanup(work.cleanup)
+        self.work = work.name
+
+    def write(self, name, text):
+        path = os.path.join(self.work, name)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        return path
+
+    def tool_run(self, *args):
+        return self.wine.run(self.tool, *args)
+
+    def test_check_reports_file_line_and_column(self):
+        cases = [
+            ("object Form1: TForm1\n  object Label1: TLabel\n    Captoin = 'x'\n  end\nend\n",
+             "3:5: unknown property Captoin of TLabel (object Label1)"),
+            ("object Form1: TForm1\n  Position = poCentre\nend\n",
+             "2:14: unknown value poCentre for property Position of TForm1 (object Form1)"),
+            ("object Form1: TForm1\n  object B: TButton\n    Width = 'wide'\n  end\nend\n",
+             "3:13: property Width of TButton (object B) expects an integer"),
+            ("object Form1: TForm1\n  object L: TLabel\n", "3:1: unterminated object L (begun at line 2)"),
+        ]
+        for text, message in cases:
+            with self.subTest(message=message):
+                project = self.write("bad.bwp", text)
+                result = self.tool_run("check", project)
+                self.assertEqual(result.rc, 1, result)
+                self.assertIn(project + ":" + message, result.err)
+
+    def test_usage_errors_exit_2(self):
+        for args in [(), ("stamp", "only-one"), ("frobnicate",)]:
+            with self.subTest(args=args):
+                result = self.tool_run(*args)
+                self.assertEqual(result.rc, 2, result)
+                self.assertIn("Usage:", result.err)
+        self.assertEqual(self.tool_run("--help").rc, 0)
+
+    def test_missing_files_are_named(self):
+        missing = os.path.join(self.work, "nowhere.bwp")
+        result = self.tool_run("check", missing)
+        self.assertEqual(result.rc, 1)
+        self.assertIn("Cannot read " + missing, result.err)
+        result = self.tool_run("show", os.path.join(self.work, "nowhere.exe"))
+        self.assertEqual(result.rc, 1)
+        self.assertIn("nowhere.exe", result.err)
+        result = self.tool_run("show", self.setup)
+        self.assertEqual(result.rc, 1)
+        self.assertIn("carries no installation project", result.err)
+
+    def test_show_of_a_stamped_program_reads_back_to_the_same_tree(self):
+        exe = os.path.join(self.work, "HelloSetup.exe")
+        stamped = self.tool_run("stamp", HELLO, self.setup, exe)
+        self.assertEqual(stamped.rc, 0, stamped)
+        shown = self.tool_run("show", exe)
+        self.assertEqual(shown.rc, 0, shown)
+        self.assertIn("Caption = 'Welcome to the Hello Setup. Café and Jürgen say hello.'", shown.out)
+        # Stamping what show printed, and showing that, gives the same text: the same tree.
+        again = self.write("again.bwp", shown.out)
+        exe2 = os.path.join(self.work, "Again.exe")
+        self.assertEqual(self.tool_run("stamp", again, self.setup, exe2).rc, 0)
+        self.assertEqual(self.tool_run("show", exe2).out, shown.out)
+        # The original setup program is left as it was.
+        self.assertIn("carries no installation project", self.tool_run("show", self.setup).err)
+
+
+class SetupProgram(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.wine = winetest.Wine()
+        cls.tool = cls.wine.exe("bwproject")
+        cls.setup = cls.wine.exe("bwsetup")
+
+    def setUp(self):
+        work = tempfile.TemporaryDirectory(prefix="bw-e2e-")
+        self.addCleanup(work.cleanup)
+        self.work = work.name
+
+    def stamp(self, project, name):
+        exe = os.path.join(self.work, name)
+        result = self.wine.run(self.tool, "stamp", project, self.setup, exe)
+        self.assertEqual(result.rc, 0, result)
+        return exe
+
+    def start(self, exe):
+        process = self.wine.start(exe)
+        self.addCleanup(process.kill)
+        return process
+
+    def test_a_stamped_program_restores_its_project_and_shows_its_window(self):
+        process = self.start(self.stamp(HELLO, "HelloSetup.exe"))
+        window = self.wine.window("--title", "Hello Setup")
+        texts = [(c.cls.lower(), c.text) for c in window.controls]
+        self.assertIn(("static", "Welcome to the Hello Setup. Café and Jürgen say hello."), texts)
+        self.assertIn(("edit", "Your name"), texts)
+        self.assertIn(("button", "&Close"), texts)
+        # A user types into the edit and closes the window with the button.
+        self.assertEqual(self.wine.robot("type", "--title", "Hello Setup", "--edit", "0", "--text", "Ann").rc, 0)
+        self.assertEqual(self.wine.robot("click", "--title", "Hello Setup", "--button", "Close").rc, 0)
+        self.assertEqual(process.wait(60).rc, 0)
+
+    def test_a_program_without_a_project_says_so_and_fails(self):
+        process = self.start(self.setup)
+        box = self.wine.window("--class", "#32770", "--title", "Setup")
+        self.assertIn(NO_PROJECT, [c.text for c in box.controls])
+        self.assertEqual(self.wine.robot("click", "--class", "#32770", "--button", "OK").rc, 0)
+        self.assertEqual(process.wait(60).rc, 1)
+
+    def test_a_damaged_project_is_named_in_a_message_box(self):
+        exe = self.stamp(HELLO, "Damaged.exe")
+        # Damage the carried project in place: the same length, a misspelt property.
+        with open(exe, "rb") as f:
+            data = f.read()
+        marker = b"  Position = poScreenCenter"
+        self.assertEqual(data.count(marker), 1)
+        with open(exe, "wb") as f:
+            f.write(data.replace(marker, b"  Positoin = poScreenCenter"))
+        process = self.start(exe)
+        box = self.wine.window("--class", "#32770", "--title", "Hello Installation")
+        text = "\n".join(c.text for c in box.controls)
+        self.assertRegex(text, r"the installation project:\d+:3: unknown property Positoin of TForm1 \(object Form1\)")
+        self.assertEqual(self.wine.robot("click", "--class", "#32770", "--button", "OK").rc, 0)
+        self.assertEqual(process.wait(60).rc, 1)
+
+
+if __name__ == "__main__":
+    unittest.main()
