@@ -1,6 +1,9 @@
 #include "app/MainForm.h"
 
 #include "app/ProjectResource.h"
+#include "components/cmp_TInstallContainer.h"
+#include "engine/cmp_TInstall.h"
+#include "paths/cmp_TPathSpecifier.h"
 #include "rtl/ProjectReader.h"
 
 namespace app {
@@ -29,6 +32,9 @@ void TForm1::RestoreProject() {
 void RegisterProjectClasses() {
     forms::RegisterFormClasses();
     RegisterClassInfo(TForm1::StaticClass());
+    bw::RegisterComponentClasses();
+    bw::RegisterPathSpecifierClasses();
+    bw::RegisterEngineClasses();
 }
 
 } // namespace app

@@ -2,8 +2,11 @@
 // form, and lets the project's components decide what this run does.
 #include "app/MainForm.h"
 #include "app/ProjectResource.h"
+#include "components/cmp_TInstallContainer.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // The program-wide install objects outlive every component, the application's included.
+    bw::TInstallProgram installProgram;
     forms::TApplication application;
     app::RegisterProjectClasses();
     application.Initialize();

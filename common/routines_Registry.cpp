@@ -116,6 +116,19 @@ bool TRegistry::WriteInteger(const std::string& name, int value) {
                           reinterpret_cast<const BYTE*>(&data), sizeof(data)) == ERROR_SUCCESS;
 }
 
+bool TRegistry::ReadBinary(const std::string& name, void* buffer, DWORD size) const {
+    DWORD type = 0, read = size;
+    return FCurrentKey &&
+           RegQueryValueExW(FCurrentKey, Widen(name).c_str(), nullptr, &type,
+                            static_cast<BYTE*>(buffer), &read) == ERROR_SUCCESS &&
+           type == REG_BINARY && read == size;
+}
+
+bool TRegistry::WriteBinary(const std::string& name, const void* data, DWORD size) {
+    return FCurrentKey && RegSetValueExW(FCurrentKey, Widen(name).c_str(), 0, REG_BINARY,
+                                         static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
+}
+
 void TRegistry::FlushKey() {
     if (FCurrentKey)
         RegFlushKey(FCurrentKey);

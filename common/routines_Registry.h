@@ -45,6 +45,9 @@ public:
     bool ReadInteger(const std::string& name, int& value) const;
     bool WriteString(const std::string& name, const std::string& value);
     bool WriteInteger(const std::string& name, int value);
+    // A binary value of exactly Size bytes.
+    bool ReadBinary(const std::string& name, void* buffer, DWORD size) const;
+    bool WriteBinary(const std::string& name, const void* data, DWORD size);
     // Writes the current key to disk now.
     void FlushKey();
 

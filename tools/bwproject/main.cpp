@@ -7,6 +7,7 @@
 // Exit codes: 0 done, 1 the project or executable is at fault, 2 wrong usage.
 #include "app/MainForm.h"
 #include "app/ProjectResource.h"
+#include "components/cmp_TInstallContainer.h"
 #include "rtl/ProjectReader.h"
 #include "rtl/ProjectWriter.h"
 #include "common/routines_API.h"
@@ -232,6 +233,8 @@ int wmain(int argc, wchar_t** argv) {
     for (int i = 1; i < argc; ++i)
         args.push_back(Narrow(argv[i]));
     app::RegisterProjectClasses();
+    // The install components of a project register themselves in the program-wide lists.
+    bw::TInstallProgram installProgram;
     try {
         return Run(args);
     } catch (const TUsageError& e) {

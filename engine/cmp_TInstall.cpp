@@ -1,0 +1,354 @@
+#include "engine/cmp_TInstall.h"
+
+#include "common/routines_API.h"
+#include "common/routines_FileSystem.h"
+#include "common/routines_Registry.h"
+#include "common/routines_Strings.h"
+
+#include <cmath>
+#include <shellapi.h>
+
+namespace bw {
+
+using namespace rtl;
+
+const TEnumInfo& EnumInfo(TDistributeType) {
+    static const TEnumInfo info{"TDistributeType", {"dtTraditional", "dtWeb", "dtTraditionalNet"}};
+    return info;
+}
+
+TClassInfo& TCustomInstall::StaticClass() {
+    static TClassInfo info = DefineClass<TCustomInstall>(
+        "TCustomInstall", TFileContainer::StaticClass(), [](TClassBuilder<TCustomInstall>& b) {
+            b.Property("AutoMaximizeWindow", &TCustomInstall::AutoMaximizeWindow,
+                       &TCustomInstall::SetAutoMaximizeWindow, true);
+            b.Property("BuildInfo", &TCustomInstall::BuildInfo, nullptr);
+            b.Property("DistributeType", &TCustomInstall::DistributeType,
+                       &TCustomInstall::SetDistributeType, TDistributeType::dtTraditional);
+            b.Property("HideMainForm", &TCustomInstall::HideMainForm,
+                       &TCustomInstall::SetHideMainForm, false);
+            b.Property("Information", &TCustomInstall::Information, nullptr);
+            b.Property("PresetupFiles", &TCustomInstall::PresetupFiles,
+                       &TCustomInstall::SetPresetupFiles);
+            b.Property("Reboot", &TCustomInstall::Reboot, &TCustomInstall::SetReboot, false);
+            b.Property("RunAutomatic", &TCustomInstall::RunAutomatic,
+                       &TCustomInstall::SetRunAutomatic, true);
+            b.Property("UseLoadingProgram", &TCustomInstall::UseLoadingProgram,
+                       &TCustomInstall::SetUseLoadingProgram, true);
+        });
+    return info;
+}
+
+TClassInfo& TInstall::StaticClass() {
+    static TClassInfo info =
+        DefineClass<TInstall>("TInstall", TCustomInstall::StaticClass(), [](auto&) {});
+    return info;
+}
+
+// ---- Construction and destruction
+
+TCustomInstall::TCustomInstall(TComponent* owner) : TFileContainer(owner) {
+    if (InstallProgram().Engine)
+        throw IEInstall("The TInstall component does not currently support the use of 2 TInstall "
+                        "components in the "
+                        "same project");
+    if (!dynamic_cast<forms::TForm*>(owner))
+        throw IEInstall("The owner of the TInstall component must be a form");
+    SetDestDir("\\MyApplication");
+    SetGroupName("Main");
+    // While a project is restored the standard specifiers may not exist yet: Loaded sets them.
+    if (!owner->IsLoading()) {
+        TStandardPathSpecList& standard = InstallProgram().StandardSpecifiers;
+        SetDestDirType(standard.Find<TpsProgramFiles>());
+        SetArchiveFileType(standard.Find<TpsMainArchiveFile>());
+        FDestDirTypeAssigned = FArchiveFileTypeAssigned = false;
+    }
+    InstallProgram().Engine = this;
+}
+
+TCustomInstall::~TCustomInstall() {
+    if (FActivateHooked && FMainForm && !FMainForm->IsDestroying())
+        FMainForm->OnActivate = FPreviousActivate;
+    if (InstallProgram().Engine == this)
+        InstallProgram().Engine = nullptr;
+}
+
+// ---- Properties
+
+void TCustomInstall::SetAutoMaximizeWindow(bool v) {
+    FAutoMaximizeWindow = v;
+    if (v && !IsLoading())
+        FHideMainForm = false;
+}
+
+void TCustomInstall::SetHideMainForm(bool v) {
+    FHideMainForm = v;
+    if (v && !IsLoading())
+        FAutoMaximizeWindow = false;
+}
+
+void TCustomInstall::SetUseLoadingProgram(bool v) {
+    FUseLoadingProgram = v;
+    if (v && !IsLoading()) {
+        SetArchiveFileType(InstallProgram().StandardSpecifiers.Find<TpsMainArchiveFile>());
+        SetArchiveFile("");
+    }
+}
+
+void TCustomInstall::SetDistributeType(TDistributeType v) {
+    if (!IsLoading()) {
+        if (!IsDesigning())
+            throw IEInstall("DistributeType can only be set at design-time");
+        if (!NetLocation() && v != TDistributeType::dtTraditional)
+            throw IEInstallNetLocNil(
+                "Must assign a net location via the NetLocation property before you can set "
+                "the distribute type");
+    }
+    FDistributeType = v;
+}
+
+void TCustomInstall::SetPresetupFiles(const TStrings& v) {
+    TStringList lines;
+    lines.Assign(v);
+    for (int i = lines.Count() - 1; i >= 0; --i)
+        if (Trim(lines[i]).empty())
+            lines.Delete(i);
+    FPresetupFiles->Assign(lines);
+}
+
+void TCustomInstall::AddPresetupFile(const std::string& fileName, bool checkDuplicates) {
+    if (checkDuplicates)
+        for (int i = 0; i < FPresetupFiles->Count(); ++i)
+            if (SameText(ExtractFileName((*FPresetupFiles)[i]), ExtractFileName(fileName)))
+                return;
+    FPresetupFiles->Add(fileName);
+}
+
+// ---- The command line
+
+void TCustomInstall::ParseCommandLine() {
+    int count = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> args;
+    for (int i = 1; argv && i < count; ++i)
+        args.push_back(Narrow(argv[i]));
+    LocalFree(argv);
+    ParseArguments(args);
+}
+
+void TCustomInstall::ParseArguments(const std::vector<std::string>& args) {
+    FSwitches.fill(false);
+    FSwitchValues.fill(std::string());
+    static const std::string letters = "bfdersc"; // in slot order
+    for (const std::string& arg : args) {
+        const std::size_t slot = arg.size() >= 2 && arg[0] == '-'
+                                     ? letters.find(LowerCase(arg.substr(1, 1))[0])
+                                     : std::string::npos;
+        if (slot == std::string::npos)
+            throw IException(
+                "Invalid parameter <%s>. Valid command line parameters are: -b (Build), -d "
+                "(Debug), -f "
+                "(Transfer to floppies), -e (Called by self-extractor), -r (After reboot)",
+                arg);
+        FSwitches[slot] = true;
+        FSwitchValues[slot] = arg.substr(2);
+    }
+}
+
+// ---- The install record
+
+namespace {
+
+const char kInstallRecords[] = "\\SOFTWARE\\Brackwen\\Install";
+
+double ToDateTime(const FILETIME& utc) {
+    FILETIME local;
+    FileTimeToLocalFileTime(&utc, &local);
+    const double ticks = static_cast<double>(
+        (static_cast<std::uint64_t>(local.dwHighDateTime) << 32) | local.dwLowDateTime);
+    // 100 ns ticks since 1 January 1601; the day count starts on 30 December 1899.
+    return ticks / 864000000000.0 - 109205.0;
+}
+
+double Now() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return ToDateTime(now);
+}
+
+} // namespace
+
+std::string TCustomInstall::FindInstallRecord(bool create) {
+    WIN32_FILE_ATTRIBUTE_DATA program{};
+    const std::string programPath = ThisModuleFileName();
+    if (!GetFileAttributesExW(Widen(programPath).c_str(), GetFileExInfoStandard, &program))
+        return {};
+    const double programTime = ToDateTime(program.ftLastWriteTime);
+    const int programSize = static_cast<int>(program.nFileSizeLow);
+    const double runStart = Now();
+
+    TRegistry records;
+    records.SetRootKey(HKEY_LOCAL_MACHINE);
+    if (!records.OpenKey(kInstallRecords, true))
+        return {};
+    const std::vector<std::string> names = records.GetKeyNames();
+    // The program may have been moved: its size and time identify it, not its path.
+    for (const std::string& name : names) {
+        const std::string key = std::string(kInstallRecords) + "\\" + name;
+        TRegistry record;
+        record.SetRootKey(HKEY_LOCAL_MACHINE);
+        std::string path;
+        double created = 0;
+        int size = 0;
+        if (!record.OpenKey(key, false) || !record.ReadString("Path", path) ||
+            !record.ReadBinary("CreationDate", &created, sizeof(created)) ||
+            !record.ReadInteger("Size", size))
+            continue;
+        if (std::fabs(created - programTime) < 1e-7 && size == programSize) {
+            record.WriteBinary("LastRunDate", &runStart, sizeof(runStart));
+            record.WriteString("Path", programPath);
+            record.FlushKey();
+            return key;
+        }
+    }
+    if (!create)
+        return {};
+    int n = 0;
+    auto taken = [&](int number) {
+        for (const std::string& name : names)
+            if (SameText(name, "Install" + std::to_string(number)))
+                return true;
+        return false;
+    };
+    while (taken(n))
+        ++n;
+    const std::string key = std::string(kInstallRecords) + "\\Install" + std::to_string(n);
+    TRegistry record;
+    record.SetRootKey(HKEY_LOCAL_MACHINE);
+    bool written = record.OpenKey(key, true) && record.WriteString("Path", programPath) &&
+                   record.WriteBinary("LastRunDate", &runStart, sizeof(runStart)) &&
+                   record.WriteBinary("CreationDate", &programTime, sizeof(programTime)) &&
+                   record.WriteInteger("Size", programSize);
+    if (written && HasSwitch(TInstallSwitch::sE))
+        written = record.WriteString("SelfExtract",
+                                     IncludeTrailingBackslash(SwitchValue(TInstallSwitch::sS)) +
+                                         SwitchValue(TInstallSwitch::sE));
+    if (!written)
+        return {};
+    record.FlushKey();
+    return key;
+}
+
+// ---- Loaded and the run modes
+
+void TCustomInstall::Loaded() {
+    TFileContainer::Loaded();
+    // The defaults that a restored project did not set, now that the specifiers exist.
+    TStandardPathSpecList& standard = InstallProgram().StandardSpecifiers;
+    if (!DestDirType() && !FDestDirTypeAssigned)
+        SetDestDirType(standard.Find<TpsProgramFiles>());
+    if (!ArchiveFileType() && !FArchiveFileTypeAssigned)
+        SetArchiveFileType(standard.Find<TpsMainArchiveFile>());
+
+    ParseCommandLine();
+    if (HasSwitch(TInstallSwitch::sD) &&
+        (!HasSwitch(TInstallSwitch::sS) || Trim(SwitchValue(TInstallSwitch::sS)).empty()))
+        throw IEInstall("You forgot to pass in the build directory. In Run | Parameters, follow "
+                        "this format: -d "
+                        "\"-sC:\\My Build\"");
+    FInstallSourceDir = HasSwitch(TInstallSwitch::sS)
+                            ? SwitchValue(TInstallSwitch::sS)
+                            : ExcludeTrailingBackslash(ExtractFilePath(ThisModuleFileName()));
+    InstallProgram().InstallRecordKey = FindInstallRecord(false);
+    std::string localFile;
+    if (LookupLocalFile(localFile))
+        SetLocalArchivePath(localFile);
+
+    if (forms::Application && forms::Application->MainForm())
+        FMainForm = forms::Application->MainForm();
+    else if (auto* form = dynamic_cast<forms::TForm*>(Owner()))
+        FMainForm = form;
+    else if (FRunAutomatic)
+        throw IEInstall("Application.MainForm is undefined and the TInstall is not on a form. "
+                        "Therefore, therefore "
+                        "the TInstall can't run the installation automatically");
+    if (FMainForm)
+        FMainForm->FreeNotification(this);
+
+    SetCurrentInstallType(TInstallType::itAlways);
+    for (TInstallType type : {TInstallType::itDefault, TInstallType::itCompact,
+                              TInstallType::itFull, TInstallType::itCustom})
+        if (InstallTypes().Contains(type)) {
+            SetCurrentInstallType(type);
+            break;
+        }
+    ChooseRunMode();
+}
+
+// The first switch that names a mode wins; without one the installation waits for the main form.
+void TCustomInstall::ChooseRunMode() {
+    if (HasSwitch(TInstallSwitch::sB))
+        BuildFromBuildInf();
+    else if (HasSwitch(TInstallSwitch::sF))
+        TransferToFloppies("a:");
+    else if (HasSwitch(TInstallSwitch::sR))
+        ResumeAfterReboot();
+    else if (FMainForm) {
+        FPreviousActivate = FMainForm->OnActivate;
+        FMainForm->OnActivate = [this](TComponent* sender) { MainFormActivate(sender); };
+        FActivateHooked = true;
+        if (FHideMainForm)
+            FMainForm->SetBounds(-2 * FMainForm->Width(), -2 * FMainForm->Height(),
+                                 FMainForm->Width(), FMainForm->Height());
+    }
+}
+
+void TCustomInstall::MainFormActivate(TComponent*) {
+    if (FActivatedOnce)
+        return;
+    if (FPreviousActivate)
+        FPreviousActivate(Owner());
+    FActivatedOnce = true;
+    if (FAutoMaximizeWindow)
+        FMainForm->SetWindowState(forms::TWindowState::wsMaximized);
+    if (!FRunAutomatic)
+        return;
+    if (Owner() && !Owner()->IsDestroying()) {
+        FMainForm->OnActivate = FPreviousActivate;
+        FActivateHooked = false;
+    }
+    Process();
+}
+
+void TCustomInstall::Process() {
+    throw IEInstall("The installation run is not available in this version");
+}
+
+void TCustomInstall::ResumeAfterReboot() {
+    throw IEInstall(
+        "Resuming an installation after a restart (-r) is not available in this version");
+}
+
+void TCustomInstall::BuildFromBuildInf() {
+    throw IEInstall("Building a distribution (-b) is not available in this version");
+}
+
+void TCustomInstall::TransferToFloppies(const std::string& drive) {
+    throw IEInstall("Transferring a distribution to floppy disks (-f, drive %s) is not available "
+                    "in this version",
+                    drive);
+}
+
+void TCustomInstall::Notification(TComponent* component, TOperation operation) {
+    if (operation == TOperation::opRemove && component == FMainForm) {
+        FMainForm = nullptr;
+        FActivateHooked = false;
+    }
+    TFileContainer::Notification(component, operation);
+}
+
+void RegisterEngineClasses() {
+    RegisterClassInfo(TInstall::StaticClass());
+}
+
+} // namespace bw

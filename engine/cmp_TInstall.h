@@ -1,0 +1,146 @@
+// The installation engine. One TInstall on the main form carries the project's settings; when
+// the project has been restored it reads the command line and chooses what this run is: a build
+// of the distribution (-b), a transfer onto floppies (-f), the continuation of an installation
+// after a restart (-r), or an installation that starts when the main form is first activated.
+// The engine is itself a file container, the root of the tree of install objects.
+#pragma once
+
+#include "components/cmp_TFileRelated.h"
+#include "engine/cmp_TInstallInformation.h"
+#include "ui/forms/Forms.h"
+
+#include <array>
+
+namespace bw {
+
+// How the files of a distribution travel.
+enum class TDistributeType { dtTraditional, dtWeb, dtTraditionalNet };
+const rtl::TEnumInfo& EnumInfo(TDistributeType);
+
+// The command-line switches, in the order of their value slots.
+enum class TInstallSwitch { sB, sF, sD, sE, sR, sS, sC };
+
+using TInstallNotifyEvent = std::function<void(rtl::TComponent* sender)>;
+using TInstallQueryEvent = std::function<void(TCustomInstall* install, bool& answer)>;
+
+class TCustomInstall : public TFileContainer {
+public:
+    RTL_DECLARE_CLASS()
+    // The program's only engine; its owner must be a form.
+    explicit TCustomInstall(rtl::TComponent* owner);
+    ~TCustomInstall() override;
+
+    // Published.
+    // Maximise the main form when it is first activated; turns HideMainForm off.
+    bool AutoMaximizeWindow() const { return FAutoMaximizeWindow; }
+    TBuildInfo* BuildInfo() const { return FBuildInfo.get(); }
+    TDistributeType DistributeType() const { return FDistributeType; }
+    // Move the main form off the screen; turns AutoMaximizeWindow off.
+    bool HideMainForm() const { return FHideMainForm; }
+    TInstallInformation* Information() const { return FInformation.get(); }
+    // Full paths of the files that the loading program unpacks before this program starts.
+    rtl::TStrings* PresetupFiles() const { return FPresetupFiles.get(); }
+    // Restart Windows at the end of the installation.
+    bool Reboot() const { return FReboot; }
+    void SetReboot(bool v) { FReboot = v; }
+    // Start the installation on the first activation of the main form, and end the program
+    // after it.
+    bool RunAutomatic() const { return FRunAutomatic; }
+    void SetRunAutomatic(bool v) { FRunAutomatic = v; }
+    // The distribution is started through the loading program "setup.exe".
+    bool UseLoadingProgram() const { return FUseLoadingProgram; }
+
+    // Events, raised by the installation run.
+    TInstallNotifyEvent OnAfterInitialized;
+    TInstallNotifyEvent OnBeforeReadArchiveInfo, OnAfterReadArchiveInfo;
+    TInstallNotifyEvent OnBeforeNotifyGoodInstall, OnAfterNotifyGoodInstall;
+    TInstallNotifyEvent OnBeforeNotifyBadInstall, OnAfterNotifyBadInstall;
+    TInstallQueryEvent OnBeforeReboot;
+    TInstallNotifyEvent OnFailedReboot;
+    TInstallQueryEvent OnBeforeCleanup;
+    std::function<void(TCustomInstall* install, TCustomInstallFile* fileToRun, bool& defaultAction)>
+        OnBeforeRunFile;
+    TInstallQueryEvent OnBeforeShutdown;
+    TInstallQueryEvent OnUserAbort;
+
+    // Run state: the switches of the command line and the text after each.
+    bool HasSwitch(TInstallSwitch s) const { return FSwitches[static_cast<std::size_t>(s)]; }
+    const std::string& SwitchValue(TInstallSwitch s) const {
+        return FSwitchValues[static_cast<std::size_t>(s)];
+    }
+    // The -s value, or the running program's directory; no trailing backslash.
+    const std::string& InstallSourceDir() const { return FInstallSourceDir; }
+    bool ActivatedOnce() const { return FActivatedOnce; }
+
+    // Operations, in slot order.
+    // The registry key of this program's install record, found by the program file's size and
+    // time; with Create, a new record when there is none. Empty when there is none.
+    virtual std::string FindInstallRecord(bool create);
+    // Reads the process's command line into the switches.
+    virtual void ParseCommandLine();
+    virtual void SetAutoMaximizeWindow(bool v);
+    void SetBuildInfo(const TBuildInfo& v) { FBuildInfo->Assign(v); }
+    // Only at design time, and other than dtTraditional only with a net location.
+    virtual void SetDistributeType(TDistributeType v);
+    virtual void SetHideMainForm(bool v);
+    // Drops blank lines, then copies the list.
+    virtual void SetPresetupFiles(const rtl::TStrings& v);
+    virtual void SetUseLoadingProgram(bool v);
+    // Appends FileName, unless CheckDuplicates is set and a file of that name is listed.
+    virtual void AddPresetupFile(const std::string& fileName, bool checkDuplicates);
+
+    // The switches from Args, the arguments after the program's name. An argument that is not a
+    // minus sign and one of the letters b, c, d, e, f, r, s fails with IException.
+    void ParseArguments(const std::vector<std::string>& args);
+    // The main form's activation handler while the engine has hooked it: the first activation
+    // maximises the form and starts the installation.
+    void MainFormActivate(rtl::TComponent* sender);
+    forms::TForm* MainForm() const { return FMainForm; }
+
+    // Starts an installation run.
+    void Process() override;
+    // Continues an installation after a restart (-r).
+    void ResumeAfterReboot() override;
+    // Builds the distribution that "BUILD.INF" describes (-b).
+    void BuildFromBuildInf();
+    // Copies a built distribution onto floppy disks in Drive (-f).
+    void TransferToFloppies(const std::string& drive);
+
+    // Parses the command line, finds the install record, sets the initial install type of the
+    // tree and chooses the run mode.
+    void Loaded() override;
+    void Notification(rtl::TComponent* component, rtl::TOperation operation) override;
+
+private:
+    void ChooseRunMode();
+
+    std::unique_ptr<TBuildInfo> FBuildInfo = std::make_unique<TBuildInfo>();
+    std::unique_ptr<TInstallInformation> FInformation = std::make_unique<TInstallInformation>();
+    std::unique_ptr<rtl::TStringList> FPresetupFiles = std::make_unique<rtl::TStringList>();
+    bool FAutoMaximizeWindow = true;
+    TDistributeType FDistributeType = TDistributeType::dtTraditional;
+    bool FHideMainForm = false;
+    bool FReboot = false;
+    bool FRunAutomatic = true;
+    bool FUseLoadingProgram = true;
+
+    std::array<bool, 7> FSwitches{};
+    std::array<std::string, 7> FSwitchValues;
+    std::string FInstallSourceDir;
+    forms::TForm* FMainForm = nullptr;
+    forms::TNotifyEvent FPreviousActivate;
+    bool FActivateHooked = false;
+    bool FActivatedOnce = false;
+};
+
+// The engine a project names.
+class TInstall : public TCustomInstall {
+public:
+    RTL_DECLARE_CLASS()
+    using TCustomInstall::TCustomInstall;
+};
+
+// Registers the engine's classes for the project format.
+void RegisterEngineClasses();
+
+} // namespace bw
