@@ -199,41 +199,45 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 400; ++i)
         make("small" + std::to_string(i) + ".ini", unit * 8 / 400, i % 3);
 
-    // Adding.
-    auto t = Clock::now();
-    {
-        auto out = TFileStream::Open(Join(dir, "plain.z"), TFileMode::fmCreate);
-        for (int i = 0; i < files.Count(); ++i)
-            DeflateFile(files[i], *out);
-    }
-    const double plainAdd = Seconds(t);
+    // Each side runs twice, alternating, and its faster run counts: the machine is shared, and
+    // a neighbour's burst should not decide the ratio.
+    double plainAdd = 1e9, engineAdd = 1e9, plainExtract = 1e9, engineExtract = 1e9;
     TBrkwCompress engine(nullptr);
-    engine.SetCompressedFile(Join(dir, "corpus.1"));
-    engine.SetFilesToProcess(files);
-    t = Clock::now();
-    engine.AddFiles(TlzhCommand::lzcOverwrite, 0);
-    const double engineAdd = Seconds(t);
+    for (int round = 0; round < 2; ++round) {
+        auto t = Clock::now();
+        {
+            auto out = TFileStream::Open(Join(dir, "plain.z"), TFileMode::fmCreate);
+            for (int i = 0; i < files.Count(); ++i)
+                DeflateFile(files[i], *out);
+        }
+        plainAdd = std::min(plainAdd, Seconds(t));
+        engine.SetCompressedFile(Join(dir, "corpus.1"));
+        engine.SetFilesToProcess(files);
+        t = Clock::now();
+        engine.AddFiles(TlzhCommand::lzcOverwrite, 0);
+        engineAdd = std::min(engineAdd, Seconds(t));
 
-    // Extracting: the plain loop inflates the same streams out of the archive.
-    std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
-    for (int i = 0; i < engine.FileCount(); ++i) {
-        TlzhFileStats s;
-        engine.GetFileStats(i, s);
-        ranges.emplace_back(s.Header.DataStart(), s.Header.CompressedSize());
+        // The plain loop inflates the same streams out of the archive.
+        std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
+        for (int i = 0; i < engine.FileCount(); ++i) {
+            TlzhFileStats s;
+            engine.GetFileStats(i, s);
+            ranges.emplace_back(s.Header.DataStart(), s.Header.CompressedSize());
+        }
+        t = Clock::now();
+        {
+            auto archive = TFileStream::Open(Join(dir, "corpus.1"), TFileMode::fmOpenRead);
+            for (std::size_t i = 0; i < ranges.size(); ++i)
+                InflateRange(*archive, ranges[i].first, ranges[i].second,
+                             Join(Join(dir, "plain"), ExtractFileName(files[static_cast<int>(i)])));
+        }
+        plainExtract = std::min(plainExtract, Seconds(t));
+        engine.SetExtractDirectory(Join(dir, "out"));
+        engine.SetFilesToProcess(files);
+        t = Clock::now();
+        engine.ExtractFiles();
+        engineExtract = std::min(engineExtract, Seconds(t));
     }
-    t = Clock::now();
-    {
-        auto archive = TFileStream::Open(Join(dir, "corpus.1"), TFileMode::fmOpenRead);
-        for (std::size_t i = 0; i < ranges.size(); ++i)
-            InflateRange(*archive, ranges[i].first, ranges[i].second,
-                         Join(Join(dir, "plain"), ExtractFileName(files[static_cast<int>(i)])));
-    }
-    const double plainExtract = Seconds(t);
-    engine.SetExtractDirectory(Join(dir, "out"));
-    engine.SetFilesToProcess(files);
-    t = Clock::now();
-    engine.ExtractFiles();
-    const double engineExtract = Seconds(t);
 
     std::printf("corpus %d files, %.0f MB\n", files.Count(), corpusMB);
     std::printf("add:     plain deflate %.2f s, AddFiles colMax %.2f s, ratio %.2f (goal >= 0.9)\n",
