@@ -11,19 +11,23 @@ namespace app {
 using namespace rtl;
 
 TClassInfo& TForm1::StaticClass() {
-    static TClassInfo info = DefineClass<TForm1>("TForm1", TForm::StaticClass(), [](TClassBuilder<TForm1>& b) {
-        b.Property("ApplicationTitle", &TForm1::ApplicationTitle, &TForm1::SetApplicationTitle, "Setup");
-    });
+    static TClassInfo info =
+        DefineClass<TForm1>("TForm1", TForm::StaticClass(), [](TClassBuilder<TForm1>& b) {
+            b.Property("ApplicationTitle", &TForm1::ApplicationTitle, &TForm1::SetApplicationTitle,
+                       "Setup");
+        });
     return info;
 }
 
 TForm1::TForm1(TComponent* owner) : TForm(owner) {}
 
 void TForm1::RestoreProject() {
-    const std::optional<std::string> text = ReadTextResource(GetModuleHandleW(nullptr), kProjectResource);
+    const std::optional<std::string> text =
+        ReadTextResource(GetModuleHandleW(nullptr), kProjectResource);
     if (!text)
-        throw Exception("This setup program carries no installation project. Stamp a project into it with the "
-                        "author tool.");
+        throw Exception(
+            "This setup program carries no installation project. Stamp a project into it with the "
+            "author tool.");
     TReadOptions options;
     options.FileName = "the installation project";
     ReadProject(ParseProject(*text, options.FileName), *this, options);

@@ -15,7 +15,8 @@ const WORD kLanguage = MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL);
 std::string LastErrorText() {
     const DWORD code = GetLastError();
     wchar_t* buffer = nullptr;
-    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+    FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                       FORMAT_MESSAGE_IGNORE_INSERTS,
                    nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::string text = buffer ? rtl::Trim(bw::Narrow(buffer)) : std::string();
     LocalFree(buffer);
@@ -35,13 +36,15 @@ std::optional<std::string> ReadTextResource(HMODULE module, const wchar_t* name)
     return std::string(static_cast<const char*>(bytes), SizeofResource(module, info));
 }
 
-void WriteProjectResources(const std::string& exePath, const std::string& projectText, const std::string& title) {
+void WriteProjectResources(const std::string& exePath, const std::string& projectText,
+                           const std::string& title) {
     HANDLE update = BeginUpdateResourceW(bw::Widen(exePath).c_str(), FALSE);
     if (!update)
-        throw rtl::Exception(rtl::Format("Cannot open %s to write the project into it: %s", exePath, LastErrorText()));
+        throw rtl::Exception(rtl::Format("Cannot open %s to write the project into it: %s", exePath,
+                                         LastErrorText()));
     auto put = [&](const wchar_t* name, const std::string& text) {
-        return UpdateResourceW(update, MAKEINTRESOURCEW(10), name, kLanguage, const_cast<char*>(text.data()),
-                               static_cast<DWORD>(text.size()));
+        return UpdateResourceW(update, MAKEINTRESOURCEW(10), name, kLanguage,
+                               const_cast<char*>(text.data()), static_cast<DWORD>(text.size()));
     };
     std::string failure;
     if (!put(kProjectResource, projectText) || !put(kTitleResource, title)) {

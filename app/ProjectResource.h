@@ -17,6 +17,7 @@ std::optional<std::string> ReadTextResource(HMODULE module, const wchar_t* name)
 
 // Writes the project text and title into the executable at ExePath (which must not be running).
 // Throws rtl::Exception naming the file when Windows refuses.
-void WriteProjectResources(const std::string& exePath, const std::string& projectText, const std::string& title);
+void WriteProjectResources(const std::string& exePath, const std::string& projectText,
+                           const std::string& title);
 
 } // namespace app

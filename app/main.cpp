@@ -10,7 +10,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     forms::TApplication application;
     app::RegisterProjectClasses();
     application.Initialize();
-    application.SetTitle(app::ReadTextResource(GetModuleHandleW(nullptr), app::kTitleResource).value_or("Setup"));
+    application.SetTitle(
+        app::ReadTextResource(GetModuleHandleW(nullptr), app::kTitleResource).value_or("Setup"));
     try {
         application.CreateForm<app::TForm1>()->RestoreProject();
     } catch (const std::exception& e) {

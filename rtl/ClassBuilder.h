@@ -37,9 +37,10 @@ struct PropTraits<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
     static void Describe(TPropInfo& p) {
         p.Kind = TPropKind::Integer;
         p.Min = static_cast<std::int64_t>(std::numeric_limits<T>::min());
-        p.Max = std::numeric_limits<T>::max() > std::uint64_t(std::numeric_limits<std::int64_t>::max())
-                    ? std::numeric_limits<std::int64_t>::max()
-                    : static_cast<std::int64_t>(std::numeric_limits<T>::max());
+        p.Max =
+            std::numeric_limits<T>::max() > std::uint64_t(std::numeric_limits<std::int64_t>::max())
+                ? std::numeric_limits<std::int64_t>::max()
+                : static_cast<std::int64_t>(std::numeric_limits<T>::max());
     }
     static TValue To(T v) { return static_cast<std::int64_t>(v); }
     static T From(const TValue& v) { return static_cast<T>(std::get<std::int64_t>(v)); }
@@ -93,17 +94,19 @@ template <class T> struct PropTraits<T*, std::enable_if_t<std::is_base_of_v<TPer
     static void Describe(TPropInfo& p) {
         if constexpr (std::is_base_of_v<TComponent, T>) {
             p.Kind = TPropKind::Component;
-            p.ClassOf = [] () -> const TClassInfo& { return T::StaticClass(); };
+            p.ClassOf = []() -> const TClassInfo& { return T::StaticClass(); };
         } else if constexpr (std::is_base_of_v<TStrings, T>) {
             p.Kind = TPropKind::StringList;
         } else if constexpr (std::is_base_of_v<TCollection, T>) {
             p.Kind = TPropKind::Collection;
         } else {
             p.Kind = TPropKind::Persistent;
-            p.ClassOf = [] () -> const TClassInfo& { return T::StaticClass(); };
+            p.ClassOf = []() -> const TClassInfo& { return T::StaticClass(); };
         }
     }
-    static TValue To(T* v) { return static_cast<TPersistent*>(const_cast<std::remove_const_t<T>*>(v)); }
+    static TValue To(T* v) {
+        return static_cast<TPersistent*>(const_cast<std::remove_const_t<T>*>(v));
+    }
     static T* From(const TValue& v) { return dynamic_cast<T*>(std::get<TPersistent*>(v)); }
 };
 

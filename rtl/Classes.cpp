@@ -36,8 +36,9 @@ void TPersistent::Assign(const TPersistent& source) {
 
 TClassInfo& TComponent::StaticClass() {
     static TClassInfo info = DefineClass<TComponent>(
-        "TComponent", TPersistent::StaticClass(),
-        [](TClassBuilder<TComponent>& b) { b.Property("Tag", &TComponent::Tag, &TComponent::SetTag, 0); });
+        "TComponent", TPersistent::StaticClass(), [](TClassBuilder<TComponent>& b) {
+            b.Property("Tag", &TComponent::Tag, &TComponent::SetTag, 0);
+        });
     return info;
 }
 
@@ -106,7 +107,8 @@ void TComponent::Insert(TComponent* component) {
 
 void TComponent::Remove(TComponent* component) {
     Notification(component, TOperation::opRemove);
-    FComponents.erase(std::remove(FComponents.begin(), FComponents.end(), component), FComponents.end());
+    FComponents.erase(std::remove(FComponents.begin(), FComponents.end(), component),
+                      FComponents.end());
     component->FOwner = nullptr;
 }
 
@@ -132,14 +134,16 @@ void TComponent::FreeNotification(TComponent* other) {
         return;
     if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), other) == FFreeNotifies.end())
         FFreeNotifies.push_back(other);
-    if (std::find(other->FFreeNotifies.begin(), other->FFreeNotifies.end(), this) == other->FFreeNotifies.end())
+    if (std::find(other->FFreeNotifies.begin(), other->FFreeNotifies.end(), this) ==
+        other->FFreeNotifies.end())
         other->FFreeNotifies.push_back(this);
 }
 
 void TComponent::RemoveFreeNotification(TComponent* other) {
     if (!other)
         return;
-    FFreeNotifies.erase(std::remove(FFreeNotifies.begin(), FFreeNotifies.end(), other), FFreeNotifies.end());
+    FFreeNotifies.erase(std::remove(FFreeNotifies.begin(), FFreeNotifies.end(), other),
+                        FFreeNotifies.end());
     auto& theirs = other->FFreeNotifies;
     theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
 }
@@ -150,22 +154,27 @@ void TComponent::Notification(TComponent* component, TOperation operation) {
     // A copy: a component told of a removal may itself remove or destroy components.
     const std::vector<TComponent*> owned = FComponents;
     for (TComponent* c : owned)
-        if (c != component && std::find(FComponents.begin(), FComponents.end(), c) != FComponents.end())
+        if (c != component &&
+            std::find(FComponents.begin(), FComponents.end(), c) != FComponents.end())
             c->Notification(component, operation);
 }
 
-void TComponent::Loaded() { FState &= ~unsigned(csLoading); }
+void TComponent::Loaded() {
+    FState &= ~unsigned(csLoading);
+}
 
 void TComponent::InsertChild(TComponent* child) {
     if (child->Owner() == this)
         return; // the root's own block: owning is all there is to it
-    throw EComponentError(Format("%s %s cannot contain the object %s", ClassName(), FName, child->Name()));
+    throw EComponentError(
+        Format("%s %s cannot contain the object %s", ClassName(), FName, child->Name()));
 }
 
 // ---- TStrings
 
 TClassInfo& TStrings::StaticClass() {
-    static TClassInfo info = DefineClass<TStrings>("TStrings", TPersistent::StaticClass(), [](auto&) {});
+    static TClassInfo info =
+        DefineClass<TStrings>("TStrings", TPersistent::StaticClass(), [](auto&) {});
     return info;
 }
 
@@ -203,7 +212,8 @@ void TStrings::SetText(std::string_view text) {
             break;
         }
         Add(std::string(text.substr(start, end - start)));
-        start = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
+        start =
+            end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
     }
 }
 
@@ -235,7 +245,9 @@ std::vector<std::string> TStrings::ToVector() const {
     return v;
 }
 
-bool TStrings::Equals(const TStrings& other) const { return ToVector() == other.ToVector(); }
+bool TStrings::Equals(const TStrings& other) const {
+    return ToVector() == other.ToVector();
+}
 
 void TStrings::Assign(const TPersistent& source) {
     const auto* strings = dynamic_cast<const TStrings*>(&source);
@@ -250,7 +262,8 @@ void TStrings::Assign(const TPersistent& source) {
 // ---- TStringList
 
 TClassInfo& TStringList::StaticClass() {
-    static TClassInfo info = DefineClass<TStringList>("TStringList", TStrings::StaticClass(), [](auto&) {});
+    static TClassInfo info =
+        DefineClass<TStringList>("TStringList", TStrings::StaticClass(), [](auto&) {});
     return info;
 }
 
@@ -287,10 +300,13 @@ TClassInfo& TCollectionItem::StaticClass() {
     return info;
 }
 
-int TCollectionItem::Index() const { return FCollection ? FCollection->IndexOf(this) : -1; }
+int TCollectionItem::Index() const {
+    return FCollection ? FCollection->IndexOf(this) : -1;
+}
 
 TClassInfo& TCollection::StaticClass() {
-    static TClassInfo info = DefineClass<TCollection>("TCollection", TPersistent::StaticClass(), [](auto&) {});
+    static TClassInfo info =
+        DefineClass<TCollection>("TCollection", TPersistent::StaticClass(), [](auto&) {});
     return info;
 }
 

@@ -11,7 +11,9 @@
 // (see rtl/ClassBuilder.h).
 #define RTL_DECLARE_CLASS()                                                                        \
     static rtl::TClassInfo& StaticClass();                                                         \
-    const rtl::TClassInfo& ClassInfo() const override { return StaticClass(); }
+    const rtl::TClassInfo& ClassInfo() const override {                                            \
+        return StaticClass();                                                                      \
+    }
 
 namespace rtl {
 
@@ -61,7 +63,9 @@ public:
 
     TComponent* Owner() const { return FOwner; }
     int ComponentCount() const { return static_cast<int>(FComponents.size()); }
-    TComponent* Components(int index) const { return FComponents.at(static_cast<std::size_t>(index)); }
+    TComponent* Components(int index) const {
+        return FComponents.at(static_cast<std::size_t>(index));
+    }
     TComponent* FindComponent(std::string_view name) const;
     // Moves this component to another owner (or none), with the notifications of both.
     void ChangeOwner(TComponent* newOwner);

@@ -8,10 +8,12 @@ namespace {
 const TClassInfo& CreatableClass(const TObjectNode& node, const std::string& fileName) {
     const TClassInfo* info = FindClass(node.ClassName);
     if (!info)
-        throw EProjectError(fileName, node.Pos, Format("unknown class %s (object %s)", node.ClassName, node.Name));
+        throw EProjectError(fileName, node.Pos,
+                            Format("unknown class %s (object %s)", node.ClassName, node.Name));
     if (!info->Create)
         throw EProjectError(fileName, node.Pos,
-                            Format("class %s cannot be created in a project (object %s)", node.ClassName, node.Name));
+                            Format("class %s cannot be created in a project (object %s)",
+                                   node.ClassName, node.Name));
     return *info;
 }
 
@@ -21,8 +23,8 @@ public:
 
     void Read(const TObjectNode& tree) {
         if (!SameText(tree.ClassName, FRoot.ClassName()))
-            Fail(tree.Pos, Format("the root object is a %s; this program holds a %s", tree.ClassName,
-                                  FRoot.ClassName()));
+            Fail(tree.Pos, Format("the root object is a %s; this program holds a %s",
+                                  tree.ClassName, FRoot.ClassName()));
         try {
             FRoot.BeginLoading();
             if (FOptions.Designing)
@@ -79,7 +81,8 @@ private:
         if (FRoot.FindComponent(node.Name) || SameText(node.Name, FRoot.Name()))
             Fail(node.Pos, Format("duplicate name %s", node.Name));
         TComponent* component = nullptr;
-        Guard(node.Pos, [&] { component = info.Create(&FRoot); }, Format("creating %s", node.Name));
+        Guard(
+            node.Pos, [&] { component = info.Create(&FRoot); }, Format("creating %s", node.Name));
         FCreated.push_back(component);
         component->BeginLoading();
         if (FOptions.Designing)
@@ -93,15 +96,16 @@ private:
     }
 
     // Finds the object that holds the last part of a dotted property name.
-    TPersistent& ResolveOwner(TPersistent& instance, const std::string& objectName, const TPropertyNode& node,
-                              std::string& leaf) {
+    TPersistent& ResolveOwner(TPersistent& instance, const std::string& objectName,
+                              const TPropertyNode& node, std::string& leaf) {
         TPersistent* target = &instance;
         std::string rest = node.Name;
         for (auto dot = rest.find('.'); dot != std::string::npos; dot = rest.find('.')) {
             const std::string head = rest.substr(0, dot);
             const TPropInfo* p = target->ClassInfo().FindProperty(head);
             if (!p)
-                Fail(node.Pos, Format("unknown property %s of %s (object %s)", head, target->ClassName(), objectName));
+                Fail(node.Pos, Format("unknown property %s of %s (object %s)", head,
+                                      target->ClassName(), objectName));
             if (p->Kind != TPropKind::Persistent)
                 Fail(node.Pos, Format("property %s of %s has no sub-properties (object %s)", head,
                                       target->ClassName(), objectName));
@@ -112,19 +116,25 @@ private:
         return *target;
     }
 
-    void ReadProperty(TPersistent& instance, const std::string& objectName, const TPropertyNode& node) {
+    void ReadProperty(TPersistent& instance, const std::string& objectName,
+                      const TPropertyNode& node) {
         std::string leaf;
         TPersistent& target = ResolveOwner(instance, objectName, node, leaf);
         const TPropInfo* p = target.ClassInfo().FindProperty(leaf);
         if (!p)
-            Fail(node.Pos, Format("unknown property %s of %s (object %s)", leaf, target.ClassName(), objectName));
+            Fail(node.Pos, Format("unknown property %s of %s (object %s)", leaf, target.ClassName(),
+                                  objectName));
         const TValueNode& v = node.Value;
-        const std::string what = Format("property %s of %s (object %s)", p->Name, target.ClassName(), objectName);
-        auto wrongKind = [&] { Fail(v.Pos, Format("%s expects %s", what, PropKindDescription(p->Kind))); };
+        const std::string what =
+            Format("property %s of %s (object %s)", p->Name, target.ClassName(), objectName);
+        auto wrongKind = [&] {
+            Fail(v.Pos, Format("%s expects %s", what, PropKindDescription(p->Kind)));
+        };
         auto store = [&](const TValue& value) {
             if (!p->Set)
                 Fail(node.Pos, Format("%s is read-only", what));
-            Guard(node.Pos, [&] { p->Set(target, value); }, what);
+            Guard(
+                node.Pos, [&] { p->Set(target, value); }, what);
         };
 
         switch (p->Kind) {
@@ -132,7 +142,8 @@ private:
             if (v.Kind != TValueKind::Integer)
                 wrongKind();
             if (v.Int < p->Min || v.Int > p->Max)
-                Fail(v.Pos, Format("value %d is out of range for %s (%d to %d)", v.Int, what, p->Min, p->Max));
+                Fail(v.Pos, Format("value %d is out of range for %s (%d to %d)", v.Int, what,
+                                   p->Min, p->Max));
             store(v.Int);
             break;
         case TPropKind::Boolean:
@@ -185,7 +196,8 @@ private:
             if (p->Set)
                 store(static_cast<TPersistent*>(&list));
             else
-                Guard(node.Pos, [&] { std::get<TPersistent*>(p->Get(target))->Assign(list); }, what);
+                Guard(
+                    node.Pos, [&] { std::get<TPersistent*>(p->Get(target))->Assign(list); }, what);
             break;
         }
         case TPropKind::Collection: {
@@ -210,7 +222,8 @@ private:
         }
     }
 
-    int EnumOrdinal(const TPropInfo& p, const std::string& name, TSourcePos pos, const std::string& what) const {
+    int EnumOrdinal(const TPropInfo& p, const std::string& name, TSourcePos pos,
+                    const std::string& what) const {
         const int ordinal = p.Enum->IndexOf(name);
         if (ordinal < 0) {
             std::string names;
@@ -223,16 +236,18 @@ private:
 
     void ResolveReferences() {
         for (const TFixup& f : FFixups) {
-            TComponent* target = SameText(f.Name, FRoot.Name()) ? &FRoot : FRoot.FindComponent(f.Name);
+            TComponent* target =
+                SameText(f.Name, FRoot.Name()) ? &FRoot : FRoot.FindComponent(f.Name);
             const std::string what = Format("property %s of %s (object %s)", f.Prop->Name,
                                             f.Instance->ClassName(), f.Owner);
             if (!target)
                 Fail(f.Pos, Format("unresolved reference %s in %s", f.Name, what));
             const TClassInfo& expected = f.Prop->ClassOf();
             if (!target->InheritsFrom(expected))
-                Fail(f.Pos, Format("%s refers to %s, a %s; it needs a %s", what, f.Name, target->ClassName(),
-                                   expected.Name));
-            Guard(f.Pos, [&] { f.Prop->Set(*f.Instance, static_cast<TPersistent*>(target)); }, what);
+                Fail(f.Pos, Format("%s refers to %s, a %s; it needs a %s", what, f.Name,
+                                   target->ClassName(), expected.Name));
+            Guard(
+                f.Pos, [&] { f.Prop->Set(*f.Instance, static_cast<TPersistent*>(target)); }, what);
         }
     }
 
@@ -244,7 +259,8 @@ private:
 };
 
 bool IsAbsolutePath(const std::string& path) {
-    return (path.size() >= 2 && path[1] == ':') || path[0] == '\\' || path[0] == '/' || path[0] == '%';
+    return (path.size() >= 2 && path[1] == ':') || path[0] == '\\' || path[0] == '/' ||
+           path[0] == '%';
 }
 
 void ResolvePaths(TPersistent& object, const std::string& folder) {

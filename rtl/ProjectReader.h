@@ -14,8 +14,8 @@ namespace rtl {
 
 struct TReadOptions {
     std::string FileName = "project"; // names the source in error messages
-    bool CallLoaded = true;            // false: restore only (the author tool's check)
-    bool Designing = false;            // restore in design mode
+    bool CallLoaded = true;           // false: restore only (the author tool's check)
+    bool Designing = false;           // restore in design mode
 };
 
 // Restores Tree into Root, an existing component whose class must be the class the tree's root

@@ -45,7 +45,9 @@ bool operator==(const TPropertyNode& a, const TPropertyNode& b) {
     return SameText(a.Name, b.Name) && a.Value == b.Value;
 }
 
-bool operator==(const TItemNode& a, const TItemNode& b) { return a.Properties == b.Properties; }
+bool operator==(const TItemNode& a, const TItemNode& b) {
+    return a.Properties == b.Properties;
+}
 
 bool operator==(const TObjectNode& a, const TObjectNode& b) {
     return SameText(a.Name, b.Name) && SameText(a.ClassName, b.ClassName) &&
@@ -96,8 +98,12 @@ int HexValue(char c) {
     return -1;
 }
 
-bool IsIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsIdentStart(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 class TLexer {
 public:
@@ -211,7 +217,8 @@ private:
                 digits += Take();
         }
         if (IsIdentStart(Peek()))
-            throw EProjectError(FFile, FPos, Format("unexpected %s after the number %s", Describe(Peek()), digits));
+            throw EProjectError(
+                FFile, FPos, Format("unexpected %s after the number %s", Describe(Peek()), digits));
         if (isFloat) {
             t.Kind = TTokenKind::Float;
             t.Float = std::strtod(digits.c_str(), nullptr);
@@ -252,7 +259,8 @@ private:
                         break;
                 }
                 if (count == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-                    throw EProjectError(FFile, start, "a character code from #0 to #1114111 expected after '#'");
+                    throw EProjectError(FFile, start,
+                                        "a character code from #0 to #1114111 expected after '#'");
                 AppendUtf8(t.Text, cp);
             } else {
                 // A "+" continues the string with the next piece, possibly on the next line.
@@ -291,7 +299,8 @@ private:
             }
             const int v = HexValue(c);
             if (v < 0)
-                throw EProjectError(FFile, FPos, Format("invalid character %s in binary data", Describe(c)));
+                throw EProjectError(FFile, FPos,
+                                    Format("invalid character %s in binary data", Describe(c)));
             Take();
             if (high < 0) {
                 high = v;
@@ -317,7 +326,8 @@ public:
     TObjectNode ParseRoot() {
         TObjectNode root = ParseObject(0);
         if (FToken.Kind != TTokenKind::EndOfFile)
-            Fail(FToken.Pos, Format("end of file expected after the root object, found %s", Describe(FToken)));
+            Fail(FToken.Pos,
+                 Format("end of file expected after the root object, found %s", Describe(FToken)));
         return root;
     }
 
@@ -355,7 +365,8 @@ private:
 
     void ExpectSymbol(char c, const char* context) {
         if (!IsSymbol(c))
-            Fail(FToken.Pos, Format("'%s' expected %s, found %s", std::string(1, c), context, Describe(FToken)));
+            Fail(FToken.Pos, Format("'%s' expected %s, found %s", std::string(1, c), context,
+                                    Describe(FToken)));
         Advance();
     }
 
@@ -391,7 +402,8 @@ private:
                 Fail(FToken.Pos, Format("unterminated object %s (begun at line %d): 'end' expected",
                                         node.Name, node.Pos.Line));
             } else {
-                Fail(FToken.Pos, Format("a property, 'object' or 'end' expected, found %s", Describe(FToken)));
+                Fail(FToken.Pos,
+                     Format("a property, 'object' or 'end' expected, found %s", Describe(FToken)));
             }
         }
     }
@@ -481,7 +493,8 @@ private:
             if (FToken.Kind == TTokenKind::EndOfFile)
                 Fail(v.Pos, "unterminated string list: ')' expected");
             if (FToken.Kind != TTokenKind::String)
-                Fail(FToken.Pos, Format("a string or ')' expected in a string list, found %s", Describe(FToken)));
+                Fail(FToken.Pos, Format("a string or ')' expected in a string list, found %s",
+                                        Describe(FToken)));
             v.Words.push_back({FToken.Text, FToken.Pos});
             Advance();
         }
@@ -500,13 +513,15 @@ private:
             TItemNode item;
             item.Pos = FToken.Pos;
             if (!IsKeyword("item"))
-                Fail(FToken.Pos, Format("'item' or '>' expected in a collection, found %s", Describe(FToken)));
+                Fail(FToken.Pos,
+                     Format("'item' or '>' expected in a collection, found %s", Describe(FToken)));
             Advance();
             while (!IsKeyword("end")) {
                 if (FToken.Kind == TTokenKind::EndOfFile)
                     Fail(item.Pos, "unterminated item: 'end' expected");
                 if (FToken.Kind != TTokenKind::Identifier)
-                    Fail(FToken.Pos, Format("a property or 'end' expected in an item, found %s", Describe(FToken)));
+                    Fail(FToken.Pos, Format("a property or 'end' expected in an item, found %s",
+                                            Describe(FToken)));
                 item.Properties.push_back(ParseProperty(depth + 1));
             }
             Advance();

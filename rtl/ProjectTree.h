@@ -54,7 +54,17 @@ struct TItemNode {
     std::vector<TPropertyNode> Properties;
 };
 
-enum class TValueKind { Integer, Float, String, Boolean, Identifier, Set, StringList, Collection, Binary };
+enum class TValueKind {
+    Integer,
+    Float,
+    String,
+    Boolean,
+    Identifier,
+    Set,
+    StringList,
+    Collection,
+    Binary
+};
 
 struct TValueNode {
     TValueKind Kind = TValueKind::Integer;
@@ -62,9 +72,9 @@ struct TValueNode {
     std::int64_t Int = 0;
     double Float = 0.0;
     bool Bool = false;
-    std::string Text;              // String, Identifier
-    std::vector<TWordNode> Words;  // Set (identifiers), StringList (strings)
-    std::vector<TItemNode> Items;  // Collection
+    std::string Text;                // String, Identifier
+    std::vector<TWordNode> Words;    // Set (identifiers), StringList (strings)
+    std::vector<TItemNode> Items;    // Collection
     std::vector<std::uint8_t> Bytes; // Binary
 };
 

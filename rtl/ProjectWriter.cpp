@@ -9,7 +9,8 @@ namespace {
 TValueNode ValueOf(const TPropInfo& p, const TPersistent& instance);
 
 // The properties of Instance that differ from their defaults, sub-objects as Sub.Name lines.
-void WriteProperties(const TPersistent& instance, const std::string& prefix, std::vector<TPropertyNode>& out) {
+void WriteProperties(const TPersistent& instance, const std::string& prefix,
+                     std::vector<TPropertyNode>& out) {
     for (const TPropInfo* p : instance.ClassInfo().AllProperties()) {
         if (p->Kind == TPropKind::Persistent) {
             if (const TPersistent* sub = std::get<TPersistent*>(p->Get(instance)))

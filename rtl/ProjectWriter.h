@@ -10,6 +10,8 @@ namespace rtl {
 
 TObjectNode WriteProject(const TComponent& root);
 
-inline std::string WriteProjectText(const TComponent& root) { return FormatProject(WriteProject(root)); }
+inline std::string WriteProjectText(const TComponent& root) {
+    return FormatProject(WriteProject(root));
+}
 
 } // namespace rtl

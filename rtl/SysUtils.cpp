@@ -53,11 +53,14 @@ std::string FormatArgs(std::string_view fmt, const std::vector<TFormatArg>& args
             continue;
         }
         int precision = -1;
-        if (fmt[j] == '.' && j + 1 < fmt.size() && std::isdigit(static_cast<unsigned char>(fmt[j + 1]))) {
+        if (fmt[j] == '.' && j + 1 < fmt.size() &&
+            std::isdigit(static_cast<unsigned char>(fmt[j + 1]))) {
             precision = fmt[j + 1] - '0';
             j += 2;
         }
-        const char d = j < fmt.size() ? static_cast<char>(std::tolower(static_cast<unsigned char>(fmt[j]))) : 0;
+        const char d = j < fmt.size()
+                           ? static_cast<char>(std::tolower(static_cast<unsigned char>(fmt[j])))
+                           : 0;
         if ((d != 's' && d != 'd' && d != 'u' && d != 'x' && d != 'f') || next >= args.size()) {
             out += fmt[i];
             continue;
@@ -134,9 +137,9 @@ bool TryStrToInt64(std::string_view s, std::int64_t& value) {
     if (i == s.size())
         return false;
     std::uint64_t magnitude = 0;
-    const std::uint64_t limit =
-        negative ? std::uint64_t(std::numeric_limits<std::int64_t>::max()) + 1
-                 : std::uint64_t(std::numeric_limits<std::int64_t>::max());
+    const std::uint64_t limit = negative
+                                    ? std::uint64_t(std::numeric_limits<std::int64_t>::max()) + 1
+                                    : std::uint64_t(std::numeric_limits<std::int64_t>::max());
     for (; i < s.size(); ++i) {
         if (s[i] < '0' || s[i] > '9')
             return false;
@@ -145,7 +148,8 @@ bool TryStrToInt64(std::string_view s, std::int64_t& value) {
             return false;
         magnitude = magnitude * 10 + digit;
     }
-    value = negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    value =
+        negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
     return true;
 }
 

@@ -46,10 +46,18 @@ using TFormatArg = std::variant<std::int64_t, double, std::string>;
 // a missing argument leaves the directive as it stands.
 std::string FormatArgs(std::string_view fmt, const std::vector<TFormatArg>& args);
 
-inline TFormatArg ToFormatArg(const std::string& s) { return s; }
-inline TFormatArg ToFormatArg(std::string_view s) { return std::string(s); }
-inline TFormatArg ToFormatArg(const char* s) { return std::string(s ? s : ""); }
-inline TFormatArg ToFormatArg(double d) { return d; }
+inline TFormatArg ToFormatArg(const std::string& s) {
+    return s;
+}
+inline TFormatArg ToFormatArg(std::string_view s) {
+    return std::string(s);
+}
+inline TFormatArg ToFormatArg(const char* s) {
+    return std::string(s ? s : "");
+}
+inline TFormatArg ToFormatArg(double d) {
+    return d;
+}
 template <class T> TFormatArg ToFormatArg(T n) {
     static_assert(std::is_integral_v<T> || std::is_enum_v<T>, "Format takes numbers and texts");
     return static_cast<std::int64_t>(n);

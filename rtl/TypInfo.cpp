@@ -80,7 +80,8 @@ const TPropInfo* TClassInfo::FindProperty(std::string_view name) const {
 }
 
 std::vector<const TPropInfo*> TClassInfo::AllProperties() const {
-    std::vector<const TPropInfo*> all = Parent ? Parent->AllProperties() : std::vector<const TPropInfo*>{};
+    std::vector<const TPropInfo*> all =
+        Parent ? Parent->AllProperties() : std::vector<const TPropInfo*>{};
     for (const TPropInfo& p : Properties)
         all.push_back(&p);
     return all;
@@ -96,7 +97,9 @@ std::map<std::string, const TClassInfo*>& Registry() {
 
 } // namespace
 
-void RegisterClassInfo(const TClassInfo& info) { Registry()[LowerCase(info.Name)] = &info; }
+void RegisterClassInfo(const TClassInfo& info) {
+    Registry()[LowerCase(info.Name)] = &info;
+}
 
 const TClassInfo* FindClass(std::string_view name) {
     auto it = Registry().find(LowerCase(name));

@@ -90,11 +90,11 @@ enum TPropFlags : unsigned {
 struct TPropInfo {
     std::string Name;
     TPropKind Kind = TPropKind::Integer;
-    const TEnumInfo* Enum = nullptr;   // Enumeration and Set
+    const TEnumInfo* Enum = nullptr; // Enumeration and Set
     // Component: the class referred to; Persistent: the sub-object's class. A function, so that a
     // class may refer to itself while its information is being built.
     const TClassInfo& (*ClassOf)() = nullptr;
-    std::int64_t Min = 0, Max = 0;     // Integer: the range of the stored type
+    std::int64_t Min = 0, Max = 0; // Integer: the range of the stored type
     unsigned Flags = pfNone;
     std::optional<TValue> Default; // scalars; without one the value is always written
     std::function<TValue(const TPersistent&)> Get;

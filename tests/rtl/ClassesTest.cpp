@@ -81,7 +81,9 @@ TEST(Strings, EditOperationsAndText) {
 TEST(Strings, DescendantsOverrideTheEditOperations) {
     // Every operation built on the edit operations must go through the override.
     struct TUpperList : TStringList {
-        void Insert(int index, const std::string& s) override { TStringList::Insert(index, UpperCase(s)); }
+        void Insert(int index, const std::string& s) override {
+            TStringList::Insert(index, UpperCase(s));
+        }
     };
     TUpperList list;
     list.Add("a");
@@ -116,10 +118,12 @@ TEST(Persistent, AssignCopiesEveryPublishedPropertyOfTheSameClass) {
 TEST(ClassInfo, KindsFollowTheGetterTypes) {
     const TClassInfo& c = TWidget::StaticClass();
     const std::pair<const char*, TPropKind> expected[] = {
-        {"Tag", TPropKind::Integer},        {"Count", TPropKind::Integer},    {"Enabled", TPropKind::Boolean},
-        {"Caption", TPropKind::String},     {"Ratio", TPropKind::Float},      {"Stamp", TPropKind::DateTime},
-        {"Shade", TPropKind::Enumeration},  {"Shades", TPropKind::Set},       {"Buddy", TPropKind::Component},
-        {"Font", TPropKind::Persistent},    {"Lines", TPropKind::StringList}, {"Entries", TPropKind::Collection},
+        {"Tag", TPropKind::Integer},       {"Count", TPropKind::Integer},
+        {"Enabled", TPropKind::Boolean},   {"Caption", TPropKind::String},
+        {"Ratio", TPropKind::Float},       {"Stamp", TPropKind::DateTime},
+        {"Shade", TPropKind::Enumeration}, {"Shades", TPropKind::Set},
+        {"Buddy", TPropKind::Component},   {"Font", TPropKind::Persistent},
+        {"Lines", TPropKind::StringList},  {"Entries", TPropKind::Collection},
         {"Data", TPropKind::Binary},
     };
     for (const auto& [name, kind] : expected) {

@@ -119,11 +119,13 @@ TEST_F(ProjectText, SettersStoreWhileLoadingThenLoadedRunsInCreationOrder) {
       object B: TWidget
         Limit = -1
       end
-    end)", "p");
+    end)",
+                                          "p");
     root.Log = &log;
     TReadOptions options;
     ReadProject(tree, root, options);
-    EXPECT_EQ(log, (std::vector<std::string>{"B.SetLimit loading", "A.Loaded buddy=B", "B.Loaded"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"B.SetLimit loading", "A.Loaded buddy=B", "B.Loaded"}));
     auto* b = dynamic_cast<TWidget*>(root.FindComponent("B"));
     EXPECT_EQ(b->Limit(), -1);
     EXPECT_FALSE(b->IsLoading());
@@ -136,35 +138,44 @@ TEST_F(ProjectText, ErrorsNameFileLineColumnAndWhatWasExpected) {
         const char* Message;
     };
     const TCase cases[] = {
-        {"object R: TTestRoot\n  object W: TWidgit\n  end\nend", "demo.bwp:2:3: unknown class TWidgit (object W)"},
+        {"object R: TTestRoot\n  object W: TWidgit\n  end\nend",
+         "demo.bwp:2:3: unknown class TWidgit (object W)"},
         {"object R: TTestRoot\n  object W: TWidget\n    Captoin = 'x'\n  end\nend",
          "demo.bwp:3:5: unknown property Captoin of TWidget (object W)"},
         {"object R: TTestRoot\n  object W: TWidget\n    Count = 'x'\n  end\nend",
          "demo.bwp:3:13: property Count of TWidget (object W) expects an integer"},
         {"object R: TTestRoot\n  object W: TWidget\n    Small = 256\n  end\nend",
-         "demo.bwp:3:13: value 256 is out of range for property Small of TWidget (object W) (0 to 255)"},
+         "demo.bwp:3:13: value 256 is out of range for property Small of TWidget (object W) (0 to "
+         "255)"},
         {"object R: TTestRoot\n  object W: TWidget\n    Shade = shBlue\n  end\nend",
-         "demo.bwp:3:13: unknown value shBlue for property Shade of TWidget (object W); one of: shLight, "
+         "demo.bwp:3:13: unknown value shBlue for property Shade of TWidget (object W); one of: "
+         "shLight, "
          "shMedium, shDark"},
         {"object R: TTestRoot\n  object W: TWidget\n    Buddy = Nobody\n  end\nend",
          "demo.bwp:3:13: unresolved reference Nobody in property Buddy of TWidget (object W)"},
         {"object R: TTestRoot\n  object W: TWidget\n    Buddy = R\n  end\nend",
-         "demo.bwp:3:13: property Buddy of TWidget (object W) refers to R, a TTestRoot; it needs a TWidget"},
+         "demo.bwp:3:13: property Buddy of TWidget (object W) refers to R, a TTestRoot; it needs a "
+         "TWidget"},
         {"object R: TTestRoot\n  object W: TWidget\n  end\n  object w: TWidget\n  end\nend",
          "demo.bwp:4:3: duplicate name w"},
         {"object R: TTestRoot\n  Title = 'open\nend", "demo.bwp:2:11: unterminated string"},
-        {"object R: TTestRoot\n  object W: TWidget\n", "demo.bwp:3:1: unterminated object W (begun at line 2): 'end' expected"},
-        {"object R: TTestRoot\n  Title 'x'\nend", "demo.bwp:2:9: '=' expected after the property name Title, found a string"},
+        {"object R: TTestRoot\n  object W: TWidget\n",
+         "demo.bwp:3:1: unterminated object W (begun at line 2): 'end' expected"},
+        {"object R: TTestRoot\n  Title 'x'\nend",
+         "demo.bwp:2:9: '=' expected after the property name Title, found a string"},
         {"object R: TTestRoot\n  object W: TWidget\n    Font.Size.X = 1\n  end\nend",
          "demo.bwp:3:5: property Size of TFont has no sub-properties (object W)"},
         {"object R: TTestRoot\n  object W: TWidget\n    Font = 1\n  end\nend",
-         "demo.bwp:3:5: property Font of TWidget (object W) has sub-properties: write Font.Name = value"},
+         "demo.bwp:3:5: property Font of TWidget (object W) has sub-properties: write Font.Name = "
+         "value"},
         {"object R: TTestRoot\n  object W: TWidget\n    Data = { 0g }\n  end\nend",
          "demo.bwp:3:15: invalid character 'g' in binary data"},
         {"object R: TTestRoot\n  object W: TWidget\n    Lines = ('a' 1)\n  end\nend",
          "demo.bwp:3:18: a string or ')' expected in a string list, found the number 1"},
-        {"object R: TTestRoot\n  Title = 99999999999999999999\nend", "demo.bwp:2:11: integer 99999999999999999999 is out of range"},
-        {"object R: TTestRoot\nend\nextra", "demo.bwp:3:1: end of file expected after the root object, found 'extra'"},
+        {"object R: TTestRoot\n  Title = 99999999999999999999\nend",
+         "demo.bwp:2:11: integer 99999999999999999999 is out of range"},
+        {"object R: TTestRoot\nend\nextra",
+         "demo.bwp:3:1: end of file expected after the root object, found 'extra'"},
         {"object R: TTestRoot\n  object W: TWidget\n    object X: TTestRoot\n    end\n  end\nend",
          "demo.bwp:3:5: TWidget W cannot contain the object X"},
     };
@@ -188,9 +199,10 @@ TEST_F(ProjectText, SetterRefusalsBecomeErrorsAtTheProperty) {
 TEST_F(ProjectText, AFailedReadLeavesAnExistingRootAsItWas) {
     test::TTestRoot root(nullptr);
     new TWidget(&root); // already there, unnamed
-    const TObjectNode tree = ParseProject("object R: TTestRoot\n object A: TWidget\n end\n object B: TWidget\n"
-                                          "  Buddy = Missing\n end\nend",
-                                          "p");
+    const TObjectNode tree =
+        ParseProject("object R: TTestRoot\n object A: TWidget\n end\n object B: TWidget\n"
+                     "  Buddy = Missing\n end\nend",
+                     "p");
     EXPECT_THROW(ReadProject(tree, root, TReadOptions{}), EProjectError);
     EXPECT_EQ(root.ComponentCount(), 1);
 }
@@ -220,22 +232,26 @@ TEST_F(ProjectText, HostileInputIsRefusedCleanly) {
     for (int i = 0; i < 200; ++i)
         deep += "object A" + std::to_string(i) + ": TWidget\n";
     EXPECT_THROW(ParseProject(deep, "deep"), EProjectError);
-    EXPECT_THROW(ParseProject("object R: TTestRoot\n Title = #55296\nend", "s"), EProjectError); // a lone surrogate
+    EXPECT_THROW(ParseProject("object R: TTestRoot\n Title = #55296\nend", "s"),
+                 EProjectError); // a lone surrogate
     EXPECT_THROW(ParseProject(std::string("object\0R", 8), "nul"), EProjectError);
 }
 
 TEST_F(ProjectText, RelativePathsResolveAgainstTheProjectFolder) {
-    auto root = Read("object R: TTestRoot\n"
-                     "  object A: TWidget\n    SourceDir = 'payload\\bin'\n    Caption = 'not a path'\n  end\n"
-                     "  object B: TWidget\n    SourceDir = 'D:\\abs'\n  end\n"
-                     "  object C: TWidget\n    SourceDir = '\\\\server\\share'\n  end\n"
-                     "  object D: TWidget\n    SourceDir = '%s\\sys'\n  end\n"
-                     "  object E: TWidget\n  end\n"
-                     "end\n");
+    auto root = Read(
+        "object R: TTestRoot\n"
+        "  object A: TWidget\n    SourceDir = 'payload\\bin'\n    Caption = 'not a path'\n  end\n"
+        "  object B: TWidget\n    SourceDir = 'D:\\abs'\n  end\n"
+        "  object C: TWidget\n    SourceDir = '\\\\server\\share'\n  end\n"
+        "  object D: TWidget\n    SourceDir = '%s\\sys'\n  end\n"
+        "  object E: TWidget\n  end\n"
+        "end\n");
     ResolvePathProperties(*root, "Z:\\work\\proj\\");
-    const std::pair<const char*, const char*> expected[] = {
-        {"A", "Z:\\work\\proj\\payload\\bin"}, {"B", "D:\\abs"}, {"C", "\\\\server\\share"},
-        {"D", "%s\\sys"}, {"E", ""}};
+    const std::pair<const char*, const char*> expected[] = {{"A", "Z:\\work\\proj\\payload\\bin"},
+                                                            {"B", "D:\\abs"},
+                                                            {"C", "\\\\server\\share"},
+                                                            {"D", "%s\\sys"},
+                                                            {"E", ""}};
     for (const auto& [name, path] : expected)
         EXPECT_EQ(Widget(*root, name)->SourceDir(), path) << name;
     EXPECT_EQ(Widget(*root, "A")->Caption(), "not a path");

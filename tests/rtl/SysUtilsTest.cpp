@@ -6,7 +6,8 @@ using rtl::Format;
 
 TEST(Format, DirectivesTakeArgumentsInOrder) {
     EXPECT_EQ(Format("Please insert disk #%d", 3), "Please insert disk #3");
-    EXPECT_EQ(Format("%s. Error message %s. Server %s", "a", "b", "c"), "a. Error message b. Server c");
+    EXPECT_EQ(Format("%s. Error message %s. Server %s", "a", "b", "c"),
+              "a. Error message b. Server c");
     EXPECT_EQ(Format("%x|%.1f|100%%", 255, 2.25), "FF|2.2|100%");
 }
 

@@ -10,10 +10,11 @@ const TEnumInfo& EnumInfo(TShade) {
 }
 
 TClassInfo& TFont::StaticClass() {
-    static TClassInfo info = DefineClass<TFont>("TFont", TPersistent::StaticClass(), [](TClassBuilder<TFont>& b) {
-        b.Property("FaceName", &TFont::FaceName, &TFont::SetFaceName, "Arial");
-        b.Property("Size", &TFont::Size, &TFont::SetSize, 8);
-    });
+    static TClassInfo info =
+        DefineClass<TFont>("TFont", TPersistent::StaticClass(), [](TClassBuilder<TFont>& b) {
+            b.Property("FaceName", &TFont::FaceName, &TFont::SetFaceName, "Arial");
+            b.Property("Size", &TFont::Size, &TFont::SetSize, 8);
+        });
     return info;
 }
 
@@ -87,8 +88,8 @@ void TWidget::InsertChild(TComponent* child) {
 }
 
 TClassInfo& TTestRoot::StaticClass() {
-    static TClassInfo info =
-        DefineClass<TTestRoot>("TTestRoot", TComponent::StaticClass(), [](TClassBuilder<TTestRoot>& b) {
+    static TClassInfo info = DefineClass<TTestRoot>(
+        "TTestRoot", TComponent::StaticClass(), [](TClassBuilder<TTestRoot>& b) {
             b.Property("Title", &TTestRoot::Title, &TTestRoot::SetTitle, "");
         });
     return info;

@@ -93,7 +93,8 @@ private:
     TWidget* FHolder = nullptr;
     std::unique_ptr<TFont> FFont = std::make_unique<TFont>();
     std::unique_ptr<rtl::TStringList> FLines = std::make_unique<rtl::TStringList>();
-    std::unique_ptr<rtl::TItemCollection<TEntry>> FEntries = std::make_unique<rtl::TItemCollection<TEntry>>();
+    std::unique_ptr<rtl::TItemCollection<TEntry>> FEntries =
+        std::make_unique<rtl::TItemCollection<TEntry>>();
     rtl::TBytes FData;
 };
 

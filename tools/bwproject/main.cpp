@@ -23,19 +23,20 @@ namespace {
 using bw::Narrow;
 using bw::Widen;
 
-const char kUsage[] = "Usage:\n"
-                      "  bwproject check PROJECT\n"
-                      "      Reads PROJECT as the setup program will; reports each error as\n"
-                      "      FILE:LINE:COLUMN: message.\n"
-                      "  bwproject stamp PROJECT SETUP_EXE OUT_EXE\n"
-                      "      Checks PROJECT, resolves its relative source paths against the\n"
-                      "      project's folder, and writes it into OUT_EXE, a copy of SETUP_EXE.\n"
-                      "  bwproject show EXE\n"
-                      "      Prints the project that EXE carries, in the project text format.\n"
-                      "  bwproject classes\n"
-                      "      Prints the reference of every class a project may name (Markdown).\n"
-                      "  bwproject --help\n"
-                      "Exit codes: 0 done, 1 the project or executable is at fault, 2 wrong usage.\n";
+const char kUsage[] =
+    "Usage:\n"
+    "  bwproject check PROJECT\n"
+    "      Reads PROJECT as the setup program will; reports each error as\n"
+    "      FILE:LINE:COLUMN: message.\n"
+    "  bwproject stamp PROJECT SETUP_EXE OUT_EXE\n"
+    "      Checks PROJECT, resolves its relative source paths against the\n"
+    "      project's folder, and writes it into OUT_EXE, a copy of SETUP_EXE.\n"
+    "  bwproject show EXE\n"
+    "      Prints the project that EXE carries, in the project text format.\n"
+    "  bwproject classes\n"
+    "      Prints the reference of every class a project may name (Markdown).\n"
+    "  bwproject --help\n"
+    "Exit codes: 0 done, 1 the project or executable is at fault, 2 wrong usage.\n";
 
 struct TUsageError {
     std::string Message;
@@ -70,7 +71,8 @@ std::unique_ptr<app::TForm1> LoadProject(const std::string& path) {
 std::string FolderOf(const std::string& path) {
     std::wstring full(MAX_PATH * 4, L'\0');
     wchar_t* namePart = nullptr;
-    const DWORD n = GetFullPathNameW(Widen(path).c_str(), static_cast<DWORD>(full.size()), full.data(), &namePart);
+    const DWORD n = GetFullPathNameW(Widen(path).c_str(), static_cast<DWORD>(full.size()),
+                                     full.data(), &namePart);
     if (n == 0 || n >= full.size() || !namePart)
         throw rtl::Exception(rtl::Format("Cannot find the folder of %s", path));
     full.resize(static_cast<std::size_t>(namePart - full.data()));
@@ -159,7 +161,8 @@ std::string KindText(const rtl::TPropInfo& p) {
     }
     case rtl::TPropKind::Component:
     case rtl::TPropKind::Persistent:
-        return rtl::Format("%s (%s)", p.Kind == rtl::TPropKind::Component ? "reference" : "sub-object",
+        return rtl::Format("%s (%s)",
+                           p.Kind == rtl::TPropKind::Component ? "reference" : "sub-object",
                            p.ClassOf().Name);
     case rtl::TPropKind::Integer:
         return rtl::Format("integer, %d to %d", p.Min, p.Max);
@@ -178,14 +181,15 @@ int Classes() {
         std::string chain;
         for (const rtl::TClassInfo* a = c->Parent; a; a = a->Parent)
             chain += (chain.empty() ? "" : " > ") + a->Name;
-        out += rtl::Format("Derives from: %s.\n\n| Property | Kind | Default |\n|---|---|---|\n", chain);
+        out += rtl::Format("Derives from: %s.\n\n| Property | Kind | Default |\n|---|---|---|\n",
+                           chain);
         std::vector<const rtl::TPropInfo*> props = c->AllProperties();
         for (const rtl::TPropInfo* p : props) {
             out += rtl::Format("| `%s` | %s | %s |\n", p->Name, KindText(*p), DefaultText(*p));
             if (p->Kind == rtl::TPropKind::Persistent)
                 for (const rtl::TPropInfo* sub : p->ClassOf().AllProperties())
-                    out += rtl::Format("| `%s.%s` | %s | %s |\n", p->Name, sub->Name, KindText(*sub),
-                                       DefaultText(*sub));
+                    out += rtl::Format("| `%s.%s` | %s | %s |\n", p->Name, sub->Name,
+                                       KindText(*sub), DefaultText(*sub));
         }
     }
     Print(stdout, out);
@@ -198,7 +202,8 @@ int Run(const std::vector<std::string>& args) {
     const std::string& command = args[0];
     auto expect = [&](std::size_t count) {
         if (args.size() != count + 1)
-            throw TUsageError{rtl::Format("%s takes %d argument(s)", command, static_cast<int>(count))};
+            throw TUsageError{
+                rtl::Format("%s takes %d argument(s)", command, static_cast<int>(count))};
     };
     if (command == "--help" || command == "-h" || command == "help") {
         Print(stdout, kUsage);

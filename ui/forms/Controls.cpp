@@ -14,14 +14,15 @@ using bw::Widen;
 // ---- TControl
 
 TClassInfo& TControl::StaticClass() {
-    static TClassInfo info = DefineClass<TControl>("TControl", TComponent::StaticClass(), [](TClassBuilder<TControl>& b) {
-        b.Property("Left", &TControl::Left, &TControl::SetLeft, 0);
-        b.Property("Top", &TControl::Top, &TControl::SetTop, 0);
-        b.Property("Width", &TControl::Width, &TControl::SetWidth, 75);
-        b.Property("Height", &TControl::Height, &TControl::SetHeight, 25);
-        b.Property("Visible", &TControl::Visible, &TControl::SetVisible, true);
-        b.Property("Enabled", &TControl::Enabled, &TControl::SetEnabled, true);
-    });
+    static TClassInfo info = DefineClass<TControl>(
+        "TControl", TComponent::StaticClass(), [](TClassBuilder<TControl>& b) {
+            b.Property("Left", &TControl::Left, &TControl::SetLeft, 0);
+            b.Property("Top", &TControl::Top, &TControl::SetTop, 0);
+            b.Property("Width", &TControl::Width, &TControl::SetWidth, 75);
+            b.Property("Height", &TControl::Height, &TControl::SetHeight, 25);
+            b.Property("Visible", &TControl::Visible, &TControl::SetVisible, true);
+            b.Property("Enabled", &TControl::Enabled, &TControl::SetEnabled, true);
+        });
     return info;
 }
 
@@ -75,7 +76,9 @@ void TControl::SetParent(TWinControl* parent) {
     }
 }
 
-TComponent* TControl::ParentComponent() const { return FParent; }
+TComponent* TControl::ParentComponent() const {
+    return FParent;
+}
 
 DWORD TControl::WindowStyle() const {
     return WS_CHILD | (FVisible ? WS_VISIBLE : 0) | (FEnabled ? 0 : WS_DISABLED);
@@ -94,8 +97,9 @@ void TControl::SetHandle(HWND handle) {
 void TControl::CreateHandle() {
     if (FHandle || !FParent || !FParent->HandleAllocated())
         return;
-    HWND h = CreateWindowExW(0, WindowClass(), Widen(FText).c_str(), WindowStyle(), FLeft, FTop, FWidth, FHeight,
-                             FParent->Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND h =
+        CreateWindowExW(0, WindowClass(), Widen(FText).c_str(), WindowStyle(), FLeft, FTop, FWidth,
+                        FHeight, FParent->Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!h)
         throw Exception(Format("Cannot create the window of %s %s (error %d)", ClassName(), Name(),
                                static_cast<int>(GetLastError())));
@@ -117,7 +121,8 @@ void TControl::DestroyHandle() {
 // ---- TWinControl
 
 TClassInfo& TWinControl::StaticClass() {
-    static TClassInfo info = DefineClass<TWinControl>("TWinControl", TControl::StaticClass(), [](auto&) {});
+    static TClassInfo info =
+        DefineClass<TWinControl>("TWinControl", TControl::StaticClass(), [](auto&) {});
     return info;
 }
 
@@ -154,28 +159,34 @@ TControl* TWinControl::FindControl(HWND window) const {
 // ---- TLabel
 
 TClassInfo& TLabel::StaticClass() {
-    static TClassInfo info = DefineClass<TLabel>("TLabel", TControl::StaticClass(), [](TClassBuilder<TLabel>& b) {
-        b.Property("Caption", &TLabel::Caption, &TLabel::SetCaption, "");
-    });
+    static TClassInfo info =
+        DefineClass<TLabel>("TLabel", TControl::StaticClass(), [](TClassBuilder<TLabel>& b) {
+            b.Property("Caption", &TLabel::Caption, &TLabel::SetCaption, "");
+        });
     return info;
 }
 
-TLabel::TLabel(TComponent* owner) : TControl(owner) { SetBounds(0, 0, 65, 17); }
+TLabel::TLabel(TComponent* owner) : TControl(owner) {
+    SetBounds(0, 0, 65, 17);
+}
 
 // ---- TButton
 
 const TEnumInfo& EnumInfo(TModalResult) {
-    static const TEnumInfo info{"TModalResult", {"mrNone", "mrOk", "mrCancel", "mrAbort", "mrRetry", "mrIgnore",
-                                                 "mrYes", "mrNo"}};
+    static const TEnumInfo info{
+        "TModalResult",
+        {"mrNone", "mrOk", "mrCancel", "mrAbort", "mrRetry", "mrIgnore", "mrYes", "mrNo"}};
     return info;
 }
 
 TClassInfo& TButton::StaticClass() {
-    static TClassInfo info = DefineClass<TButton>("TButton", TControl::StaticClass(), [](TClassBuilder<TButton>& b) {
-        b.Property("Caption", &TButton::Caption, &TButton::SetCaption, "");
-        b.Property("Default", &TButton::Default, &TButton::SetDefault, false);
-        b.Property("ModalResult", &TButton::ModalResult, &TButton::SetModalResult, TModalResult::mrNone);
-    });
+    static TClassInfo info =
+        DefineClass<TButton>("TButton", TControl::StaticClass(), [](TClassBuilder<TButton>& b) {
+            b.Property("Caption", &TButton::Caption, &TButton::SetCaption, "");
+            b.Property("Default", &TButton::Default, &TButton::SetDefault, false);
+            b.Property("ModalResult", &TButton::ModalResult, &TButton::SetModalResult,
+                       TModalResult::mrNone);
+        });
     return info;
 }
 
@@ -205,9 +216,10 @@ void TButton::Command(WORD notification) {
 // ---- TEdit
 
 TClassInfo& TEdit::StaticClass() {
-    static TClassInfo info = DefineClass<TEdit>("TEdit", TControl::StaticClass(), [](TClassBuilder<TEdit>& b) {
-        b.Property("Text", &TEdit::Text, &TEdit::SetText, "");
-    });
+    static TClassInfo info =
+        DefineClass<TEdit>("TEdit", TControl::StaticClass(), [](TClassBuilder<TEdit>& b) {
+            b.Property("Text", &TEdit::Text, &TEdit::SetText, "");
+        });
     return info;
 }
 
@@ -222,7 +234,9 @@ const std::string& TEdit::Text() const {
     return FCurrent;
 }
 
-DWORD TEdit::WindowStyle() const { return TControl::WindowStyle() | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL; }
+DWORD TEdit::WindowStyle() const {
+    return TControl::WindowStyle() | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
+}
 
 void RegisterControlClasses() {
     RegisterClassInfo(TLabel::StaticClass());

@@ -20,7 +20,8 @@ const wchar_t kFormClass[] = L"BwForm";
 LRESULT CALLBACK FormWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
     auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (!form || form->Handle() != window)
@@ -66,21 +67,31 @@ const TEnumInfo& EnumInfo(TWindowState) {
 }
 
 TClassInfo& TForm::StaticClass() {
-    static TClassInfo info = DefineClass<TForm>("TForm", TWinControl::StaticClass(), [](TClassBuilder<TForm>& b) {
-        b.Property("Caption", &TForm::Caption, &TForm::SetCaption, "");
-        b.Property("Position", &TForm::Position, &TForm::SetPosition, TPosition::poDesigned);
-        b.Property("WindowState", &TForm::WindowState, &TForm::SetWindowState, TWindowState::wsNormal);
-    });
+    static TClassInfo info =
+        DefineClass<TForm>("TForm", TWinControl::StaticClass(), [](TClassBuilder<TForm>& b) {
+            b.Property("Caption", &TForm::Caption, &TForm::SetCaption, "");
+            b.Property("Position", &TForm::Position, &TForm::SetPosition, TPosition::poDesigned);
+            b.Property("WindowState", &TForm::WindowState, &TForm::SetWindowState,
+                       TWindowState::wsNormal);
+        });
     return info;
 }
 
-TForm::TForm(TComponent* owner) : TWinControl(owner) { SetBounds(0, 0, 640, 480); }
+TForm::TForm(TComponent* owner) : TWinControl(owner) {
+    SetBounds(0, 0, 640, 480);
+}
 
-TForm::~TForm() { DestroyHandle(); }
+TForm::~TForm() {
+    DestroyHandle();
+}
 
-const wchar_t* TForm::WindowClass() const { return kFormClass; }
+const wchar_t* TForm::WindowClass() const {
+    return kFormClass;
+}
 
-DWORD TForm::WindowStyle() const { return WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN; }
+DWORD TForm::WindowStyle() const {
+    return WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+}
 
 void TForm::SetWindowState(TWindowState v) {
     FWindowState = v;
@@ -101,9 +112,9 @@ void TForm::CreateHandle() {
         left = work.left + (work.right - work.left - Width()) / 2;
         top = work.top + (work.bottom - work.top - Height()) / 2;
     }
-    HWND h = CreateWindowExW(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, kFormClass, Widen(Caption()).c_str(),
-                             WindowStyle(), left, top, Width(), Height(), nullptr, nullptr,
-                             GetModuleHandleW(nullptr), this);
+    HWND h = CreateWindowExW(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, kFormClass,
+                             Widen(Caption()).c_str(), WindowStyle(), left, top, Width(), Height(),
+                             nullptr, nullptr, GetModuleHandleW(nullptr), this);
     if (!h)
         throw Exception(Format("Cannot create the window of %s %s (error %d)", ClassName(), Name(),
                                static_cast<int>(GetLastError())));
@@ -165,7 +176,8 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
         if (lParam) {
-            auto* control = reinterpret_cast<TControl*>(GetWindowLongPtrW(reinterpret_cast<HWND>(lParam), GWLP_USERDATA));
+            auto* control = reinterpret_cast<TControl*>(
+                GetWindowLongPtrW(reinterpret_cast<HWND>(lParam), GWLP_USERDATA));
             if (control && FindControl(reinterpret_cast<HWND>(lParam)) == control)
                 control->Command(HIWORD(wParam));
         }
@@ -193,11 +205,14 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 // ---- TApplication
 
 TClassInfo& TApplication::StaticClass() {
-    static TClassInfo info = DefineClass<TApplication>("TApplication", TComponent::StaticClass(), [](auto&) {});
+    static TClassInfo info =
+        DefineClass<TApplication>("TApplication", TComponent::StaticClass(), [](auto&) {});
     return info;
 }
 
-TApplication::TApplication() : TComponent(nullptr) { Application = this; }
+TApplication::TApplication() : TComponent(nullptr) {
+    Application = this;
+}
 
 TApplication::~TApplication() {
     // The forms go first, while the application they may refer to is still here.
