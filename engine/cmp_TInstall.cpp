@@ -54,6 +54,8 @@ TCustomInstall::TCustomInstall(TComponent* owner) : TFileContainer(owner) {
                         "same project");
     if (!dynamic_cast<forms::TForm*>(owner))
         throw IEInstall("The owner of the TInstall component must be a form");
+    // The engine's own specifiers validate against the program's engine: register first.
+    InstallProgram().Engine = this;
     SetDestDir("\\MyApplication");
     SetGroupName("Main");
     // While a project is restored the standard specifiers may not exist yet: Loaded sets them.
@@ -63,7 +65,6 @@ TCustomInstall::TCustomInstall(TComponent* owner) : TFileContainer(owner) {
         SetArchiveFileType(standard.Find<TpsMainArchiveFile>());
         FDestDirTypeAssigned = FArchiveFileTypeAssigned = false;
     }
-    InstallProgram().Engine = this;
 }
 
 TCustomInstall::~TCustomInstall() {
