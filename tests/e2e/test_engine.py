@@ -1,0 +1,95 @@
+#!/usr/bin/env python3
+"""The engine's start-up as a user meets it: a setup program with an engine in its project,
+started with each kind of command line, answers with the message box of its run mode."""
+
+import os
+import sys
+import tempfile
+import unittest
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import winetest  # noqa: E402
+
+TITLE = "Engine Test Installation"
+MESSAGE_BOX = ("--class", "#32770")
+PROJECT = f"""object Form1: TForm1
+  ApplicationTitle = '{TITLE}'
+  Caption = 'Engine Test'
+  object Install1: TInstall
+    DestDir = '\\Quillmore\\Engine Test'
+    AutoMaximizeWindow = False
+    Information.ProductName = 'Engine Test'
+  end
+end
+"""
+INVALID = ("Invalid parameter <{}>. Valid command line parameters are: -b (Build), -d (Debug), "
+           "-f (Transfer to floppies), -e (Called by self-extractor), -r (After reboot)")
+NO_BUILD_DIR = ("You forgot to pass in the build directory. In Run | Parameters, follow this "
+                "format: -d \"-sC:\\My Build\"")
+
+
+class EngineStartUp(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.wine = winetest.Wine()
+        work = tempfile.TemporaryDirectory(prefix="bw-e2e-engine-")
+        cls.addClassCleanup(work.cleanup)
+        project = os.path.join(work.name, "engine.bwp")
+        with open(project, "w", encoding="utf-8") as f:
+            f.write(PROJECT)
+        cls.setup = os.path.join(work.name, "setup.exe")
+        stamped = cls.wine.run("bwproject", "stamp", project, cls.wine.exe("bwsetup"), cls.setup)
+        if stamped.rc != 0:
+            raise winetest.WineError(f"stamping the test project failed: {stamped}")
+
+    def message_of_run(self, *args):
+        """Runs the setup program with args, reads the text of the message box it shows, closes
+        the box with OK and returns the text and the program's exit code."""
+        program = self.wine.start(self.setup, *args)
+        self.addCleanup(program.kill)
+        box = self.wine.window(*MESSAGE_BOX)
+        self.assertEqual(box.title, TITLE)
+        texts = [c.text for c in box.controls if c.cls == "Static" and c.text]
+        result = self.wine.robot("click", *MESSAGE_BOX, "--button", "OK")
+        self.assertEqual(result.rc, 0, result)
+        return texts, program
+
+    def test_a_bad_argument_is_named_with_the_valid_switches(self):
+        for arg in ["-x", "setup", "-"]:
+            with self.subTest(arg=arg):
+                texts, program = self.message_of_run("-s", arg)
+                self.assertEqual(texts, [INVALID.format(arg)])
+                self.assertEqual(program.wait(30).rc, 1)
+
+    def test_debug_without_a_build_directory_is_refused(self):
+        for args in [("-d",), ("-d", "-s   ")]:
+            with self.subTest(args=args):
+                texts, program = self.message_of_run(*args)
+                self.assertEqual(texts, [NO_BUILD_DIR])
+                self.assertEqual(program.wait(30).rc, 1)
+
+    def test_the_first_mode_switch_decides_and_says_it_is_not_available_yet(self):
+        cases = [
+            (("-f", "-B"), "Building a distribution (-b) is not available in this version"),
+            (("-r", "-F"), "Transferring a distribution to floppy disks (-f, drive a:) is not "
+                           "available in this version"),
+            (("-r", "-sC:\\Source"), "Resuming an installation after a restart (-r) is not "
+                                     "available in this version"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                texts, program = self.message_of_run(*args)
+                self.assertEqual(texts, [message])
+                self.assertEqual(program.wait(30).rc, 1)
+
+    def test_without_a_mode_the_main_form_starts_the_installation(self):
+        texts, program = self.message_of_run()
+        self.assertEqual(texts, ["The installation run is not available in this version"])
+        # The program goes on with its main form until the user closes it.
+        self.wine.robot("close", "--title", "Engine Test")
+        self.assertEqual(program.wait(30).rc, 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
