@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 using namespace bw;
@@ -117,7 +119,54 @@ TEST(WindowsDirectories, AreTheSystemsOwn) {
     EXPECT_TRUE(SameText(GetWindowsDir(), "C:\\windows"));
     EXPECT_TRUE(SameText(GetSystemDir(), GetWindowsDir() + "\\system32") ||
                 SameText(GetSystemDir(), GetWindowsDir() + "\\syswow64"));
-    EXPECT_EQ(GetWindowsVersion(), TWindowsVersion::wvWinNT); // Wine reports Windows 7
+}
+
+// Run by WindowsVersion.FollowsThePlatform in a copy of this program that Wine presents another
+// version of Windows to: checks the version that BW_EXPECTED_VERSION names.
+TEST(WindowsVersion, ChildReportsTheExpectedVersion) {
+    const char* expected = std::getenv("BW_EXPECTED_VERSION");
+    if (!expected)
+        GTEST_SKIP() << "run by WindowsVersion.FollowsThePlatform";
+    EXPECT_EQ(static_cast<int>(GetWindowsVersion()), std::atoi(expected));
+}
+
+TEST(WindowsVersion, FollowsThePlatform) {
+    const struct {
+        const char* WineVersion;
+        TWindowsVersion Expected;
+    } cases[] = {
+        {"win95", TWindowsVersion::wvWin95},
+        {"nt351", TWindowsVersion::wvWinNT35},
+        {"winxp", TWindowsVersion::wvWinNT},
+        {"win7", TWindowsVersion::wvWinNT},
+    };
+    const std::string dir = ExtractFilePath(CreateTempBatchName(false));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.WineVersion);
+        const std::string name = std::string("bwversion-") + c.WineVersion + ".exe";
+        const std::string exe = dir + name;
+        const std::string appDefaults = "\\Software\\Wine\\AppDefaults\\" + name;
+        ASSERT_TRUE(CopyFileW(Widen(ThisModuleFileName()).c_str(), Widen(exe).c_str(), FALSE));
+        WriteRegString(TRootKeys::hkCurrentUser, appDefaults, "Version", c.WineVersion);
+        SetEnvironmentVariableW(L"BW_EXPECTED_VERSION",
+                                std::to_wstring(static_cast<int>(c.Expected)).c_str());
+        std::wstring command =
+            L"\"" + Widen(exe) + L"\" --gtest_filter=WindowsVersion.ChildReportsTheExpectedVersion";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION process{};
+        ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   nullptr, &startup, &process));
+        WaitForSingleObject(process.hProcess, INFINITE);
+        DWORD exitCode = 99;
+        GetExitCodeProcess(process.hProcess, &exitCode);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        SetEnvironmentVariableW(L"BW_EXPECTED_VERSION", nullptr);
+        DeleteRegKeyTree(TRootKeys::hkCurrentUser, appDefaults);
+        DeleteFileW(Widen(exe).c_str());
+        EXPECT_EQ(exitCode, 0u) << "the child saw another version";
+    }
 }
 
 TEST(TempBatchName, CreatesOrOnlyNamesAUniqueFile) {
