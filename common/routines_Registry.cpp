@@ -147,19 +147,6 @@ std::vector<std::string> TRegistry::GetKeyNames() const {
     return names;
 }
 
-std::vector<std::string> TRegistry::GetValueNames() const {
-    std::vector<std::string> names;
-    wchar_t name[16384];
-    for (DWORD i = 0; FCurrentKey; ++i) {
-        DWORD length = 16384;
-        if (RegEnumValueW(FCurrentKey, i, name, &length, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS)
-            break;
-        names.push_back(Narrow(std::wstring_view(name, length)));
-    }
-    return names;
-}
-
 bool TRegistry::DeleteKey(const std::string& key) {
     return RegDeleteKeyW(FCurrentKey ? FCurrentKey : FRootKey, KeyPath(key).c_str()) ==
            ERROR_SUCCESS;

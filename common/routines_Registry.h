@@ -52,7 +52,6 @@ public:
     void FlushKey();
 
     std::vector<std::string> GetKeyNames() const;
-    std::vector<std::string> GetValueNames() const;
     // Deletes Key, a subkey of the current key (or of the root when none is open), which must have
     // no subkeys.
     bool DeleteKey(const std::string& key);

@@ -94,11 +94,4 @@ std::string ExtractFileDrive(std::string_view path) {
     return {};
 }
 
-std::string ChangeFileExt(std::string_view path, std::string_view ext) {
-    const std::size_t start = NameStart(path);
-    const std::size_t dot = path.find_last_of('.');
-    const std::size_t end = dot != std::string_view::npos && dot >= start ? dot : path.size();
-    return std::string(path.substr(0, end)) + std::string(ext);
-}
-
 } // namespace bw

@@ -28,11 +28,9 @@ void TextAfterColon(std::string_view text, std::string& result);
 std::string MakeValidFileName(std::string_view text);
 
 // Parts of a Windows path: the directory with its trailing "\" ("C:\Dir\"), the name after the last
-// "\" or ":", the drive ("C:" or "\\server\share"), and the path with its extension replaced (Ext
-// starts with "."; an empty Ext removes it).
+// "\" or ":", and the drive ("C:" or "\\server\share").
 std::string ExtractFilePath(std::string_view path);
 std::string ExtractFileName(std::string_view path);
 std::string ExtractFileDrive(std::string_view path);
-std::string ChangeFileExt(std::string_view path, std::string_view ext);
 
 } // namespace bw

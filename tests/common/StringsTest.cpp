@@ -79,8 +79,6 @@ TEST(PathParts, SplitWindowsPaths) {
     EXPECT_EQ(ExtractFileDrive("D:\\Dir"), "D:");
     EXPECT_EQ(ExtractFileDrive("\\\\server\\share\\dir"), "\\\\server\\share");
     EXPECT_EQ(ExtractFileDrive("\\dir"), "");
-    EXPECT_EQ(ChangeFileExt("C:\\Tmp\\bat1A.tmp", ".1"), "C:\\Tmp\\bat1A.1");
-    EXPECT_EQ(ChangeFileExt("C:\\v1.0\\name", ".bat"), "C:\\v1.0\\name.bat");
 }
 
 TEST(Exceptions, ComponentErrorsFormatTheirArguments) {

@@ -248,6 +248,33 @@ end
               "Help files");
 }
 
+TEST_F(InstallTest, TheLocalArchiveIsRecordedUnderTheInstallRecord) {
+    auto* engine = Make<TTestInstall>("Install1");
+    auto* group = Make<bw::TFileContainer>("Group", engine);
+    const std::string archive = bw::CreateTempBatchName(true);
+    std::string found;
+    // Without an install record nothing is written or found.
+    group->StoreLocalFile(archive);
+    EXPECT_FALSE(group->LookupLocalFile(found));
+
+    Program.InstallRecordKey = "\\SOFTWARE\\BrackwenTests\\Record";
+    EXPECT_FALSE(group->HasLocalArchive());
+    group->StoreLocalFile(archive);
+    EXPECT_EQ(bw::ReadRegString(bw::TRootKeys::hkLocalMachine, Program.InstallRecordKey + "\\Group",
+                                "LocalFile", ""),
+              archive);
+    ASSERT_TRUE(group->LookupLocalFile(found));
+    EXPECT_EQ(found, archive);
+    EXPECT_TRUE(group->HasLocalArchive());
+    group->Loaded();
+    EXPECT_EQ(group->LocalArchivePath(), archive);
+
+    // A record whose file has gone does not count.
+    DeleteFileW(bw::Widen(archive).c_str());
+    EXPECT_FALSE(group->LookupLocalFile(found));
+    bw::DeleteRegKeyTree(bw::TRootKeys::hkLocalMachine, "\\SOFTWARE\\BrackwenTests");
+}
+
 TEST(ProgramLists, RefuseBlankEntries) {
     bw::TInstallProgram program;
     EXPECT_EQ(MessageOf<bw::IEContainerList>([&] { program.Containers.Add(nullptr); }),
