@@ -212,6 +212,18 @@ TEST_F(InstallTest, SettersKeepTheirRules) {
     engine->AddPresetupFile("E:\\Other\\ONE.DLL", false);
     EXPECT_EQ(engine->PresetupFiles()->Count(), 4);
 
+    // The main archive carries no name of its own; leaving the loading program, the engine may
+    // name one, and taking it back restores the main archive.
+    engine->SetArchiveFile("own.1");
+    EXPECT_EQ(engine->ArchiveFile(), "");
+    engine->SetUseLoadingProgram(false);
+    engine->SetArchiveFileType(Program.StandardSpecifiers.Find<bw::TpsInstallSource>());
+    engine->SetArchiveFile("own.1");
+    EXPECT_EQ(engine->ArchiveFile(), "own.1");
+    engine->SetUseLoadingProgram(true);
+    EXPECT_EQ(engine->ArchiveFileType(), Program.StandardSpecifiers.Find<bw::TpsMainArchiveFile>());
+    EXPECT_EQ(engine->ArchiveFile(), "");
+
     EXPECT_EQ(
         MessageOf<bw::IEInstall>([&] { engine->SetDistributeType(bw::TDistributeType::dtWeb); }),
         "DistributeType can only be set at design-time");
