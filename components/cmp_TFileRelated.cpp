@@ -35,12 +35,16 @@ TClassInfo& TFileRelated::StaticClass() {
 
 TFileRelated::TFileRelated(TComponent* owner) : TInstallObject(owner) {
     FInstallable = true;
-    if (FContainerDefaulted) {
-        SetArchiveFileType(InstallProgram().StandardSpecifiers.Find<TpsContainerArchiveFile>());
-        FArchiveFileTypeDefaulted = true;
-        FArchiveFileTypeAssigned = false;
-        FArchiveFile.clear();
-    }
+}
+
+void TFileRelated::ApplyDesignDefaults() {
+    TInstallObject::ApplyDesignDefaults();
+    if (!FContainerDefaulted)
+        return;
+    SetArchiveFileType(InstallProgram().StandardSpecifiers.Find<TpsContainerArchiveFile>());
+    FArchiveFileTypeDefaulted = true;
+    FArchiveFileTypeAssigned = false;
+    FArchiveFile.clear();
 }
 
 void TFileRelated::SetOrder(int v) {

@@ -47,6 +47,7 @@ public:
     bool LookupLocalFile(std::string& path) const;
 
     void SetContainer(TInstallContainer* c) override;
+    void ApplyDesignDefaults() override;
     void Loaded() override;
     void Notification(rtl::TComponent* component, rtl::TOperation operation) override;
 

@@ -328,18 +328,19 @@ TClassInfo& TInstallObject::StaticClass() {
     return info;
 }
 
-TInstallObject::TInstallObject(TComponent* owner) : TInstallContainer(owner) {
-    // Only an author placing a new object, not a project being restored, gets the defaults.
+TInstallObject::TInstallObject(TComponent* owner) : TInstallContainer(owner) {}
+
+void TInstallObject::ApplyDesignDefaults() {
     TCustomInstall* engine = InstallProgram().Engine;
-    if (owner && owner->IsDesigning() && !owner->IsLoading() && engine) {
-        FContainerDefaulted = true;
-        engine->AddHelper(this);
-        FContainer = engine;
-        SetDestDirType(InstallProgram().StandardSpecifiers.Find<TpsContainerDestDir>());
-        SetDestDir("");
-        FDestDirTypeDefaulted = true;
-        FDestDirTypeAssigned = false;
-    }
+    if (!IsDesigning() || !engine || engine == this)
+        return;
+    FContainerDefaulted = true;
+    engine->AddHelper(this);
+    FContainer = engine;
+    SetDestDirType(InstallProgram().StandardSpecifiers.Find<TpsContainerDestDir>());
+    SetDestDir("");
+    FDestDirTypeDefaulted = true;
+    FDestDirTypeAssigned = false;
 }
 
 void TInstallObject::SetContainer(TInstallContainer* c) {

@@ -160,13 +160,17 @@ private:
 class TInstallObject : public TInstallContainer {
 public:
     RTL_DECLARE_CLASS()
-    // An author who drops one into a project in design mode gets it in the engine.
     explicit TInstallObject(rtl::TComponent* owner);
 
     TInstallContainer* Container() const { return FContainer; }
     // Moves this object into C's helper list (or out of every list for none). Outside loading
     // the destination becomes C's directory.
     virtual void SetContainer(TInstallContainer* c);
+    // In design mode, puts a newly placed object into the engine with the container's directory.
+    // An authoring tool calls it right after creating the object for the author (a constructor
+    // cannot: it does not reach the final class's registered type). Loaded takes back what the
+    // project did not confirm.
+    virtual void ApplyDesignDefaults();
 
     void ForgetComponent(TInstallContainer* component) override;
     void Loaded() override;

@@ -248,6 +248,34 @@ end
               "Help files");
 }
 
+TEST_F(InstallTest, DesignDefaultsThatTheProjectDoesNotConfirmAreTakenBack) {
+    auto* engine = Make<TTestInstall>("Install1");
+    auto* dropped = Make<TTestFile>("Dropped");
+    auto* confirmed = Make<TTestFile>("Confirmed");
+    Form->SetDesigning(true);
+    auto* containerDestDir = Program.StandardSpecifiers.Find<bw::TpsContainerDestDir>();
+    auto* containerArchive = Program.StandardSpecifiers.Find<bw::TpsContainerArchiveFile>();
+    for (TTestFile* file : {dropped, confirmed}) {
+        file->ApplyDesignDefaults();
+        EXPECT_EQ(file->Container(), engine);
+        EXPECT_EQ(file->DestDirType(), containerDestDir);
+        EXPECT_EQ(file->ArchiveFileType(), containerArchive);
+    }
+    EXPECT_EQ(HelperNames(*engine), "Dropped=0 Confirmed=1");
+
+    confirmed->SetContainer(engine);
+    confirmed->SetArchiveFileType(containerArchive);
+    dropped->Loaded();
+    confirmed->Loaded();
+    EXPECT_EQ(dropped->Container(), nullptr);
+    EXPECT_EQ(dropped->DestDirType(), nullptr);
+    EXPECT_EQ(dropped->ArchiveFileType(), nullptr);
+    EXPECT_EQ(confirmed->Container(), engine);
+    EXPECT_EQ(confirmed->DestDirType(), nullptr);
+    EXPECT_EQ(confirmed->ArchiveFileType(), containerArchive);
+    EXPECT_EQ(HelperNames(*engine), "Confirmed=0");
+}
+
 TEST_F(InstallTest, TheLocalArchiveIsRecordedUnderTheInstallRecord) {
     auto* engine = Make<TTestInstall>("Install1");
     auto* group = Make<bw::TFileContainer>("Group", engine);
