@@ -3,6 +3,7 @@
 #include "app/ProjectResource.h"
 #include "components/cmp_TInstallContainer.h"
 #include "engine/cmp_TInstall.h"
+#include "net/cmp_TNetInstallLocation.h"
 #include "paths/cmp_TPathSpecifier.h"
 #include "rtl/ProjectReader.h"
 
@@ -39,6 +40,7 @@ void RegisterProjectClasses() {
     bw::RegisterComponentClasses();
     bw::RegisterPathSpecifierClasses();
     bw::RegisterEngineClasses();
+    bw::RegisterNetClasses();
 }
 
 } // namespace app
