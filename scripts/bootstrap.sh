@@ -23,6 +23,7 @@ packages=(
   "xvfb:/usr/bin/Xvfb"
   "xauth:/usr/bin/xauth"
   "python3-pyftpdlib:/usr/lib/python3/dist-packages/pyftpdlib/__init__.py"
+  "openssl:/usr/bin/openssl"
   "imagemagick:/usr/bin/convert-im6.q16"
   "x11-apps:/usr/bin/xwd"
   "clang-format:/usr/bin/clang-format"

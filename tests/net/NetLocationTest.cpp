@@ -419,4 +419,76 @@ TEST_F(NetLocation, FtpFailuresCarryTheServersResponse) {
     }
 }
 
+// ---- HTTPS
+
+// The test authority, trusted by this Wine prefix (its machine "Root" store) while it lives.
+class TTrustedAuthority {
+public:
+    explicit TTrustedAuthority(const std::string& derFile) {
+        const std::string der = ReadAll(derFile);
+        FStore =
+            CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0, CERT_SYSTEM_STORE_LOCAL_MACHINE, L"Root");
+        if (!FStore || !CertAddEncodedCertificateToStore(
+                           FStore, X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()),
+                           static_cast<DWORD>(der.size()), CERT_STORE_ADD_REPLACE_EXISTING, &FCert))
+            throw std::runtime_error("cannot trust the test authority");
+        // Into the registry now, where other store handles read it.
+        CertControlStore(FStore, 0, CERT_STORE_CTRL_COMMIT, nullptr);
+    }
+    ~TTrustedAuthority() {
+        CertDeleteCertificateFromStore(FCert); // frees the context
+        CertControlStore(FStore, 0, CERT_STORE_CTRL_COMMIT, nullptr);
+        CertCloseStore(FStore, 0);
+    }
+    TTrustedAuthority(const TTrustedAuthority&) = delete;
+    TTrustedAuthority& operator=(const TTrustedAuthority&) = delete;
+
+private:
+    HCERTSTORE FStore = nullptr;
+    PCCERT_CONTEXT FCert = nullptr;
+};
+
+// Whether the machine "Root" store holds a certificate with this subject.
+bool RootStoreHolds(const wchar_t* subject) {
+    HCERTSTORE store =
+        CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0,
+                      CERT_SYSTEM_STORE_LOCAL_MACHINE | CERT_STORE_READONLY_FLAG, L"Root");
+    PCCERT_CONTEXT found = CertFindCertificateInStore(store, X509_ASN_ENCODING, 0,
+                                                      CERT_FIND_SUBJECT_STR_W, subject, nullptr);
+    if (found)
+        CertFreeCertificateContext(found);
+    CertCloseStore(store, 0);
+    return found != nullptr;
+}
+
+TEST_F(NetLocation, HttpsTrustsTheAuthorityAndRefusesASelfSignedCertificate) {
+    const wchar_t* authority = L"Net Location Test Authority";
+    ASSERT_FALSE(RootStoreHolds(authority));
+    {
+        TTrustedAuthority trusted(Work + "\\certs\\authority-ca.der");
+        ASSERT_TRUE(RootStoreHolds(authority));
+
+        // The server shows a certificate that nobody vouches for.
+        TNetLocation control(nullptr);
+        control.LoginInformation()->SetHostname("127.0.0.1");
+        control.LoginInformation()->SetDirectory("control\\tls");
+        control.Download("self-signed", local);
+        Use(TInternetProtocol::ipHTTPS, "\\files");
+        // WinINet keeps the last response of this thread, whichever server gave it.
+        const std::string refused =
+            Completed("Cannot send request for file payload.bin to the server",
+                      "ERROR_INTERNET_INVALID_CA", "127.0.0.1", "");
+        EXPECT_EQ(Failure<ENIL_HTTPSendRequest>("payload.bin").substr(0, refused.size()), refused);
+        EXPECT_TRUE(blocks.empty());
+
+        // Then one signed by the trusted authority.
+        control.Download("authority", local);
+        TNetLocation secure(nullptr);
+        secure.SetLoginInformation(*location->LoginInformation());
+        secure.Download("payload.bin", local);
+        EXPECT_EQ(ReadAll(local), Payload);
+    }
+    EXPECT_FALSE(RootStoreHolds(authority));
+}
+
 } // namespace
