@@ -218,6 +218,23 @@ TEST(WithoutWinINet, LocationsExistAndADownloadSaysWhatIsMissing) {
     EXPECT_FALSE(location.WinINetLoaded());
 }
 
+// Run by the test net_partial_wininet, beside a WININET.DLL without most entry points.
+TEST(WithoutWinINet, AMissingEntryPointIsNamed) {
+    if (!std::getenv("BW_NET_PARTIAL_WININET"))
+        GTEST_SKIP() << "run by net_partial_wininet";
+    TNetProgram program;
+    TNetLocation location(nullptr);
+    location.LoginInformation()->SetHostname("127.0.0.1");
+    try {
+        location.Download("payload.bin", "unused.bin");
+        FAIL() << "downloaded without the entry points";
+    } catch (const ENIL_FailLoadDLLProc& e) {
+        EXPECT_EQ(e.Message(),
+                  "Failed to load the procedure FtpSetCurrentDirectory from WININET.DLL");
+    }
+    EXPECT_FALSE(location.WinINetLoaded());
+}
+
 // ---- HTTP
 
 TEST_F(NetLocation, HttpDownloadsTheServedBytesWithProgressForEveryBlock) {
