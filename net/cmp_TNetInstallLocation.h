@@ -1,7 +1,7 @@
 // Net install locations fetch a file from an FTP, HTTP or HTTPS server into a local file. Install
-// objects whose archive comes from the internet name a location; the location checks nothing
-// itself but talks to the server through WinINet, which it loads by name at the first download,
-// so that the program starts on machines without it.
+// objects whose archive comes from the internet name a location and check its login settings; the
+// location talks to the server through WinINet, which it loads by name at the first download, so
+// that the program starts on machines without it.
 //
 // The program-wide objects (the list of every location, the location that connected last, the
 // installation's location, the abort flag and the hook that lets user-interface messages run
