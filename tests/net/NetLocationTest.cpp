@@ -465,24 +465,29 @@ private:
     PCCERT_CONTEXT FCert = nullptr;
 };
 
-// Whether the machine "Root" store holds a certificate with this subject.
-bool RootStoreHolds(const wchar_t* subject) {
+// Whether the machine "Root" store holds this certificate (DER file). Each run makes its own
+// authority, so a run that was killed leaves nothing that misleads the next.
+bool RootStoreHolds(const std::string& derFile) {
+    const std::string der = ReadAll(derFile);
+    PCCERT_CONTEXT cert = CertCreateCertificateContext(
+        X509_ASN_ENCODING, reinterpret_cast<const BYTE*>(der.data()), DWORD(der.size()));
     HCERTSTORE store =
         CertOpenStore(CERT_STORE_PROV_SYSTEM_W, 0, 0,
                       CERT_SYSTEM_STORE_LOCAL_MACHINE | CERT_STORE_READONLY_FLAG, L"Root");
-    PCCERT_CONTEXT found = CertFindCertificateInStore(store, X509_ASN_ENCODING, 0,
-                                                      CERT_FIND_SUBJECT_STR_W, subject, nullptr);
+    PCCERT_CONTEXT found =
+        CertFindCertificateInStore(store, X509_ASN_ENCODING, 0, CERT_FIND_EXISTING, cert, nullptr);
     if (found)
         CertFreeCertificateContext(found);
     CertCloseStore(store, 0);
+    CertFreeCertificateContext(cert);
     return found != nullptr;
 }
 
 TEST_F(NetLocation, HttpsTrustsTheAuthorityAndRefusesASelfSignedCertificate) {
-    const wchar_t* authority = L"Net Location Test Authority";
+    const std::string authority = Work + "\\certs\\authority-ca.der";
     ASSERT_FALSE(RootStoreHolds(authority));
     {
-        TTrustedAuthority trusted(Work + "\\certs\\authority-ca.der");
+        TTrustedAuthority trusted(authority);
         ASSERT_TRUE(RootStoreHolds(authority));
 
         // The server shows a certificate that nobody vouches for.
