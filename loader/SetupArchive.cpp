@@ -120,10 +120,9 @@ TArchiveLocation LocateSetupArchive(const std::string& setupExe) {
     return {setup1, 0, archive->Size() - 1, false};
 }
 
-std::vector<std::string>
-UnpackSetupArchive(const TArchiveLocation& location, const std::string& dir,
-                   const std::function<void(std::int64_t done, std::int64_t total)>& progress) {
-    std::vector<std::string> unpacked;
+void UnpackSetupArchive(const TArchiveLocation& location, const std::string& dir,
+                        const std::function<void(std::int64_t done, std::int64_t total)>& progress,
+                        std::vector<std::string>& files) {
     try {
         const auto source = TFileStream::Open(location.Path, TFileMode::fmOpenRead);
         if (!source)
@@ -149,7 +148,7 @@ UnpackSetupArchive(const TArchiveLocation& location, const std::string& dir,
             const auto dest = TFileStream::Open(path, TFileMode::fmCreate);
             if (!dest)
                 throw ELoader("Cannot create the file " + path + ".");
-            unpacked.push_back(path);
+            files.push_back(path);
             InflateFile(*source, first, last, *dest, path, header.UncompressedSize(),
                         [&](std::int64_t n) {
                             done += n;
@@ -164,7 +163,6 @@ UnpackSetupArchive(const TArchiveLocation& location, const std::string& dir,
         throw ELoader("The setup file " + location.Path + " is damaged and cannot be unpacked (" +
                       e.Message() + ").");
     }
-    return unpacked;
 }
 
 } // namespace bw

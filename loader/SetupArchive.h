@@ -37,11 +37,12 @@ constexpr int ExtractionInfoSize = 56;
 TArchiveLocation LocateSetupArchive(const std::string& setupExe);
 
 // Unpacks every file of the archive at Location into Dir (which exists), each under the
-// file-name part of its stored name, in the archive's order, and answers their paths. Progress is
-// told the compressed bytes read so far and their total after every block. A damaged archive raises
-// ELoader naming Location.Path; a file that cannot be written raises ELoader naming that file.
-std::vector<std::string>
-UnpackSetupArchive(const TArchiveLocation& location, const std::string& dir,
-                   const std::function<void(std::int64_t done, std::int64_t total)>& progress);
+// file-name part of its stored name, in the archive's order, adding each file's path to Files
+// as soon as it is created, so that the caller can remove them also after a failure. Progress is
+// told the compressed bytes read so far and their total after every block. A damaged archive
+// raises ELoader naming Location.Path; a file that cannot be written raises ELoader naming it.
+void UnpackSetupArchive(const TArchiveLocation& location, const std::string& dir,
+                        const std::function<void(std::int64_t done, std::int64_t total)>& progress,
+                        std::vector<std::string>& files);
 
 } // namespace bw

@@ -184,9 +184,9 @@ int Run(HINSTANCE instance) {
         dir = CreatePrivateDirectory();
         {
             TProgressWindow window(instance);
-            files = UnpackSetupArchive(location, dir, [&](std::int64_t done, std::int64_t total) {
-                window.Show(done, total);
-            });
+            UnpackSetupArchive(
+                location, dir,
+                [&](std::int64_t done, std::int64_t total) { window.Show(done, total); }, files);
         }
         // The install program is the first file of setup.1: the build writes it first, then
         // the pre-setup files.
