@@ -23,6 +23,7 @@ TClassInfo& TCustomInstall::StaticClass() {
             b.Property("AutoMaximizeWindow", &TCustomInstall::AutoMaximizeWindow,
                        &TCustomInstall::SetAutoMaximizeWindow, true);
             b.Property("BuildInfo", &TCustomInstall::BuildInfo, nullptr);
+            b.Property("DialogThemeBitmap", &TCustomInstall::DialogThemeBitmap, nullptr);
             b.Property("DistributeType", &TCustomInstall::DistributeType,
                        &TCustomInstall::SetDistributeType, TDistributeType::dtTraditional);
             b.Property("HideMainForm", &TCustomInstall::HideMainForm,
@@ -58,6 +59,7 @@ TCustomInstall::TCustomInstall(TComponent* owner) : TFileContainer(owner) {
     InstallProgram().Engine = this;
     SetDestDir("\\MyApplication");
     SetGroupName("Main");
+    FDialogThemeBitmap->LoadFromResource(GetModuleHandleW(nullptr), L"INSTALLTHEME1");
     // While a project is restored the standard specifiers may not exist yet: Loaded sets them.
     if (!owner->IsLoading()) {
         TStandardPathSpecList& standard = InstallProgram().StandardSpecifiers;

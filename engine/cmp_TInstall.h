@@ -8,6 +8,7 @@
 #include "components/cmp_TFileRelated.h"
 #include "engine/cmp_TInstallInformation.h"
 #include "ui/forms/Forms.h"
+#include "ui/forms/Graphics.h"
 
 #include <array>
 
@@ -34,6 +35,9 @@ public:
     // Maximise the main form when it is first activated; turns HideMainForm off.
     bool AutoMaximizeWindow() const { return FAutoMaximizeWindow; }
     TBuildInfo* BuildInfo() const { return FBuildInfo.get(); }
+    // The picture at the side of the wizard's dialogs; by default the program's bitmap resource
+    // "INSTALLTHEME1".
+    forms::TPicture* DialogThemeBitmap() const { return FDialogThemeBitmap.get(); }
     TDistributeType DistributeType() const { return FDistributeType; }
     // Move the main form off the screen; turns AutoMaximizeWindow off.
     bool HideMainForm() const { return FHideMainForm; }
@@ -80,6 +84,7 @@ public:
     virtual void ParseCommandLine();
     virtual void SetAutoMaximizeWindow(bool v);
     void SetBuildInfo(const TBuildInfo& v) { FBuildInfo->Assign(v); }
+    void SetDialogThemeBitmap(const forms::TPicture& v) { FDialogThemeBitmap->Assign(v); }
     // Only at design time, and other than dtTraditional only with a net location.
     virtual void SetDistributeType(TDistributeType v);
     virtual void SetHideMainForm(bool v);
@@ -115,6 +120,7 @@ private:
     void ChooseRunMode();
 
     std::unique_ptr<TBuildInfo> FBuildInfo = std::make_unique<TBuildInfo>();
+    std::unique_ptr<forms::TPicture> FDialogThemeBitmap = std::make_unique<forms::TPicture>();
     std::unique_ptr<TInstallInformation> FInformation = std::make_unique<TInstallInformation>();
     std::unique_ptr<rtl::TStringList> FPresetupFiles = std::make_unique<rtl::TStringList>();
     bool FAutoMaximizeWindow = true;

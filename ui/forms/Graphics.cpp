@@ -1,0 +1,100 @@
+#include "ui/forms/Graphics.h"
+
+#include "common/routines_API.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace forms {
+
+using namespace rtl;
+
+namespace {
+
+constexpr std::size_t kFileHeaderSize = 14; // BITMAPFILEHEADER
+constexpr std::size_t kInfoHeaderSize = 12; // the smallest DIB header (BITMAPCOREHEADER)
+
+std::int32_t ReadInt32(const TBytes& data, std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = (v << 8) | data[at + static_cast<std::size_t>(i)];
+    return static_cast<std::int32_t>(v);
+}
+
+bool IsBitmapFile(const TBytes& data) {
+    return data.size() >= kFileHeaderSize + kInfoHeaderSize && data[0] == 'B' && data[1] == 'M';
+}
+
+} // namespace
+
+TClassInfo& TPicture::StaticClass() {
+    static TClassInfo info =
+        DefineClass<TPicture>("TPicture", TPersistent::StaticClass(), [](TClassBuilder<TPicture>& b) {
+            b.Property("Data", &TPicture::Data, &TPicture::SetData);
+        });
+    return info;
+}
+
+void TPicture::SetData(const TBytes& data) {
+    if (!data.empty() && !IsBitmapFile(data))
+        throw EConvertError("The picture data is not a bitmap (.BMP) file");
+    FData = data;
+}
+
+int TPicture::Width() const {
+    if (Empty())
+        return 0;
+    // A core header stores 16-bit sizes, the later ones 32-bit.
+    const std::int32_t headerSize = ReadInt32(FData, kFileHeaderSize);
+    if (headerSize == 12)
+        return FData[18] | (FData[19] << 8);
+    return FData.size() >= 26 ? ReadInt32(FData, 18) : 0;
+}
+
+int TPicture::Height() const {
+    if (Empty())
+        return 0;
+    const std::int32_t headerSize = ReadInt32(FData, kFileHeaderSize);
+    if (headerSize == 12)
+        return FData[20] | (FData[21] << 8);
+    const std::int32_t h = FData.size() >= 26 ? ReadInt32(FData, 22) : 0;
+    return h < 0 ? -h : h; // a negative height is a top-down bitmap
+}
+
+void TPicture::LoadFromFile(const std::string& path) {
+    std::ifstream in(bw::Widen(path).c_str(), std::ios::binary);
+    if (!in)
+        throw Exception(Format("Cannot read the picture %s", path));
+    TBytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!IsBitmapFile(data))
+        throw EConvertError(Format("The picture %s is not a bitmap (.BMP) file", path));
+    FData = std::move(data);
+}
+
+bool TPicture::LoadFromResource(HMODULE module, const wchar_t* name) {
+    HRSRC info = FindResourceW(module, name, MAKEINTRESOURCEW(2) /* RT_BITMAP */);
+    HGLOBAL handle = info ? LoadResource(module, info) : nullptr;
+    const auto* dib = static_cast<const std::uint8_t*>(handle ? LockResource(handle) : nullptr);
+    const DWORD size = info ? SizeofResource(module, info) : 0;
+    if (!dib || size < kInfoHeaderSize)
+        return false;
+    // A bitmap resource is the file without its file header: put one in front.
+    const auto* header = reinterpret_cast<const BITMAPINFOHEADER*>(dib);
+    DWORD colors = 0;
+    if (header->biSize >= sizeof(BITMAPINFOHEADER) && header->biBitCount <= 8)
+        colors = header->biClrUsed ? header->biClrUsed : (1u << header->biBitCount);
+    const DWORD bitsOffset = static_cast<DWORD>(kFileHeaderSize) + header->biSize + colors * 4 +
+                             (header->biCompression == BI_BITFIELDS ? 12 : 0);
+    TBytes data(kFileHeaderSize + size);
+    const DWORD fileSize = static_cast<DWORD>(data.size());
+    data[0] = 'B';
+    data[1] = 'M';
+    std::memcpy(&data[2], &fileSize, 4);
+    std::memcpy(&data[10], &bitsOffset, 4);
+    std::memcpy(&data[kFileHeaderSize], dib, size);
+    FData = std::move(data);
+    return true;
+}
+
+} // namespace forms
