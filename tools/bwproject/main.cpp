@@ -8,6 +8,7 @@
 #include "app/MainForm.h"
 #include "app/ProjectResource.h"
 #include "components/cmp_TInstallContainer.h"
+#include "net/cmp_TNetInstallLocation.h"
 #include "rtl/ProjectReader.h"
 #include "rtl/ProjectWriter.h"
 #include "common/routines_API.h"
@@ -240,6 +241,7 @@ int wmain(int argc, wchar_t** argv) {
     app::RegisterProjectClasses();
     // The install components of a project register themselves in the program-wide lists.
     bw::TInstallProgram installProgram;
+    bw::TNetProgram netProgram;
     try {
         return Run(args);
     } catch (const TUsageError& e) {
