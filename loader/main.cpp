@@ -27,8 +27,9 @@ namespace {
 
 const wchar_t* const Title = L"Setup";
 const wchar_t* const ProgressClass = L"BrackwenLoaderProgress";
-// The loader's own failure, as Windows Installer numbers it.
+// The loader's own exit codes, as Windows Installer numbers them.
 constexpr int ExitFailure = 1603;
+constexpr int ExitUserCancel = 1602;
 
 // The small window shown while setup.1 is unpacked: a line of text and a progress bar.
 class TProgressWindow {
@@ -91,7 +92,7 @@ private:
     HWND FBar;
 };
 
-// Arg as one command-line argument for CreateProcessW, quoted when it holds blanks or quotes:
+// Arg as one command-line argument of a Windows program, quoted when it holds blanks or quotes:
 // backslashes are literal except before a quote, where each must be doubled.
 std::wstring QuoteArgument(const std::wstring& arg) {
     if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos)
@@ -154,23 +155,31 @@ TArguments ParseArguments() {
     return args;
 }
 
-// Starts Program in its directory with Arguments, waits for it and answers its exit code.
+// Starts Program in its directory with Arguments, waits for it and answers its exit code. The
+// install program asks for administrator rights in its manifest: the shell shows the elevation
+// prompt for it, where CreateProcess would fail with ERROR_ELEVATION_REQUIRED.
 int RunInstallProgram(const std::string& program, const std::vector<std::string>& arguments) {
-    std::wstring command = QuoteArgument(Widen(program));
+    std::wstring parameters;
     for (const std::string& arg : arguments)
-        command += L" " + QuoteArgument(Widen(arg));
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process{};
-    const std::wstring dir = Widen(ExtractFilePath(program));
-    if (!CreateProcessW(Widen(program).c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        dir.c_str(), &startup, &process))
+        parameters += (parameters.empty() ? L"" : L" ") + QuoteArgument(Widen(arg));
+    const std::wstring file = Widen(program), dir = Widen(ExtractFilePath(program));
+    SHELLEXECUTEINFOW run{};
+    run.cbSize = sizeof run;
+    run.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+    run.lpFile = file.c_str();
+    run.lpParameters = parameters.c_str();
+    run.lpDirectory = dir.c_str();
+    run.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExW(&run) || !run.hProcess) {
+        // The user declined the elevation prompt: a cancel, not an error.
+        if (GetLastError() == ERROR_CANCELLED)
+            return ExitUserCancel;
         throw ELoader("Cannot start the install program " + program + ".");
-    CloseHandle(process.hThread);
-    WaitForSingleObject(process.hProcess, INFINITE);
+    }
+    WaitForSingleObject(run.hProcess, INFINITE);
     DWORD code = ExitFailure;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hProcess);
+    GetExitCodeProcess(run.hProcess, &code);
+    CloseHandle(run.hProcess);
     return static_cast<int>(code);
 }
 
