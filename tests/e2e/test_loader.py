@@ -44,19 +44,21 @@ class LoadingProgram(unittest.TestCase):
         cls.env = {"BW_PROBE_REPORT": winetest.Wine.winpath(cls.report)}
         cls.count = 0
 
-    def setup1(self, exit_code):
+    def setup1(self, exit_code, prefix=""):
         """A new setup.1 holding the probe as the install program, then the pre-setup file that
-        tells the probe its exit code; its bytes."""
+        tells the probe its exit code; its bytes. The files are added under Prefix followed by
+        their names, which is how the archive stores them."""
         LoadingProgram.count += 1
         staging = os.path.join(self.work, f"staging{self.count}")
-        os.makedirs(staging)
+        os.makedirs(os.path.join(staging, "sub"))
         shutil.copy(self.probe, os.path.join(staging, INSTALL_PROGRAM))
         with open(os.path.join(staging, PRESETUP_FILE), "w") as f:
             f.write(str(exit_code))
-        added = self.wine.run("bwarc", "add", "setup.1", INSTALL_PROGRAM, PRESETUP_FILE,
-                              cwd=staging)
+        cwd = os.path.join(staging, "sub") if prefix.startswith("..") else staging
+        added = self.wine.run("bwarc", "add", "setup.1", prefix + INSTALL_PROGRAM,
+                              prefix + PRESETUP_FILE, cwd=cwd)
         self.assertEqual(added.rc, 0, added)
-        with open(os.path.join(staging, "setup.1"), "rb") as f:
+        with open(os.path.join(cwd, "setup.1"), "rb") as f:
             return f.read()
 
     def distribution(self, name, setup1=None, appended=None, block=None):
@@ -122,18 +124,20 @@ class LoadingProgram(unittest.TestCase):
     def test_starts_the_install_program_with_the_contract_arguments(self):
         files1 = b"files.1 stands here"
         cases = [
-            # name, setup.1 beside or appended, arguments to setup.exe, exit code, -e, -f
-            ("beside", False, (), 7, False, False),
-            ("Café Setup Jürgen", False, (), 3010, False, False),
-            ("self extracting", True, (), 1602, True, False),
-            ("Ärger mit Leerzeichen", True, (), 0, True, False),
-            ("to disk", True, ("*TODISK",), 5, True, True),
-            ("to disk beside", False, ("*todisk",), 6, False, True),
+            # name, setup.1 beside or appended, arguments to setup.exe, exit code, -e, -f,
+            # the stored names' prefix
+            ("beside", False, (), 7, False, False, ""),
+            ("Café Setup Jürgen", False, (), 3010, False, False, ""),
+            ("self extracting", True, (), 1602, True, False, ""),
+            ("Ärger mit Leerzeichen", True, (), 0, True, False, ""),
+            ("to disk", True, ("*TODISK",), 5, True, True, ""),
+            ("to disk beside", False, ("*todisk",), 6, False, True, ""),
+            ("stored paths lead upwards", False, (), 8, False, False, "..\\"),
         ]
         directories = set()
-        for name, appended, args, code, self_extracting, to_disk in cases:
+        for name, appended, args, code, self_extracting, to_disk, prefix in cases:
             with self.subTest(name=name):
-                setup1 = self.setup1(code)
+                setup1 = self.setup1(code, prefix)
                 dist, setup_exe = (self.distribution(name, appended=(setup1, files1))
                                    if appended else self.distribution(name, setup1=setup1))
                 exit_code, report = self.run_setup(setup_exe, *args)
@@ -153,11 +157,17 @@ class LoadingProgram(unittest.TestCase):
         setup1 = self.setup1(9)
         bad_data = bytearray(setup1)
         bad_data[177 + 2:177 + 40] = b"\xff" * 38  # inside the install program's deflate data
+        # The header block's count, then the first header's CompressedSize (offset 5 + 136).
+        bad_count = struct.pack("<i", 1000) + setup1[4:]
+        bad_size = bytearray(setup1)
+        bad_size[141:145] = struct.pack("<i", struct.unpack("<i", setup1[141:145])[0] + 1)
         cases = [
             # name, setup.1 beside, appended, block, the file the message names
             ("missing", None, None, None, "setup.1"),
             ("truncated", setup1[:len(setup1) // 2], None, None, "setup.1"),
             ("bad deflate", bytes(bad_data), None, None, "setup.1"),
+            ("more headers than the file holds", bad_count, None, None, "setup.1"),
+            ("a size that does not fit its header", bytes(bad_size), None, None, "setup.1"),
             ("appended bad deflate", None, (bytes(bad_data), b""), None, "setup.exe"),
             ("block outside the file", None, (setup1, b""),
              extraction_info(100, 10 ** 8, 0, 0), "setup.exe"),
