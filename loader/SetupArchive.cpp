@@ -33,7 +33,7 @@ class TInflater {
 public:
     TInflater() {
         if (inflateInit2(&FZRec, 15) != Z_OK)
-            throw EDamaged("zlib cannot start");
+            throw ELoader("Not enough memory to unpack the setup files.");
     }
     ~TInflater() { inflateEnd(&FZRec); }
     TInflater(const TInflater&) = delete;
@@ -159,7 +159,7 @@ void UnpackSetupArchive(const TArchiveLocation& location, const std::string& dir
     } catch (const ELoader&) {
         throw;
     } catch (const rtl::Exception& e) {
-        // The archive code's own messages and zlib's "error" all mean the same to the user.
+        // What the header reader and the checks above found all means one thing to the user.
         throw ELoader("The setup file " + location.Path + " is damaged and cannot be unpacked (" +
                       e.Message() + ").");
     }

@@ -198,7 +198,13 @@ int Run(HINSTANCE instance) {
                 [&](std::int64_t done, std::int64_t total) { window.Show(done, total); }, files);
         }
         // The install program is the first file of setup.1: the build writes it first, then
-        // the pre-setup files.
+        // the pre-setup files. The shell would open any other kind of file with its viewer.
+        const std::string& program = files.front();
+        if (lstrcmpiW(Widen(program.substr(ChangeFileExt(program, "").size())).c_str(), L".exe"))
+            throw ELoader("The setup file " + location.Path +
+                          " holds no install program: its "
+                          "first file " +
+                          ExtractFileName(program) + " is not a program.");
         std::vector<std::string> arguments = {
             "-s" + ExcludeTrailingPathDelimiter(ExtractFilePath(setupExe))};
         if (location.SelfExtracting)
@@ -207,7 +213,7 @@ int Run(HINSTANCE instance) {
         arguments.push_back("-c");
         if (args.ToDisk)
             arguments.push_back("-f");
-        return RunInstallProgram(files.front(), arguments);
+        return RunInstallProgram(program, arguments);
     } catch (const std::exception& e) {
         if (!dir.empty())
             RemovePrivateDirectory(dir, files);

@@ -44,10 +44,10 @@ class LoadingProgram(unittest.TestCase):
         cls.env = {"BW_PROBE_REPORT": winetest.Wine.winpath(cls.report)}
         cls.count = 0
 
-    def setup1(self, exit_code, prefix=""):
+    def setup1(self, exit_code, prefix="", files=(INSTALL_PROGRAM, PRESETUP_FILE)):
         """A new setup.1 holding the probe as the install program, then the pre-setup file that
-        tells the probe its exit code; its bytes. The files are added under Prefix followed by
-        their names, which is how the archive stores them."""
+        tells the probe its exit code (in the order of Files); its bytes. The files are added
+        under Prefix followed by their names, which is how the archive stores them."""
         LoadingProgram.count += 1
         staging = os.path.join(self.work, f"staging{self.count}")
         os.makedirs(os.path.join(staging, "sub"))
@@ -55,8 +55,8 @@ class LoadingProgram(unittest.TestCase):
         with open(os.path.join(staging, PRESETUP_FILE), "w") as f:
             f.write(str(exit_code))
         cwd = os.path.join(staging, "sub") if prefix.startswith("..") else staging
-        added = self.wine.run("bwarc", "add", "setup.1", prefix + INSTALL_PROGRAM,
-                              prefix + PRESETUP_FILE, cwd=cwd)
+        added = self.wine.run("bwarc", "add", "setup.1", *(prefix + file for file in files),
+                              cwd=cwd)
         self.assertEqual(added.rc, 0, added)
         with open(os.path.join(cwd, "setup.1"), "rb") as f:
             return f.read()
@@ -169,6 +169,8 @@ class LoadingProgram(unittest.TestCase):
             ("more headers than the file holds", bad_count, None, None, "setup.1"),
             ("a size that does not fit its header", bytes(bad_size), None, None, "setup.1"),
             ("appended bad deflate", None, (bytes(bad_data), b""), None, "setup.exe"),
+            ("the first file is not a program",
+             self.setup1(9, files=(PRESETUP_FILE, INSTALL_PROGRAM)), None, None, "setup.1"),
             ("block outside the file", None, (setup1, b""),
              extraction_info(100, 10 ** 8, 0, 0), "setup.exe"),
         ]
