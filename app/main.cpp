@@ -2,12 +2,22 @@
 // form, and lets the project's components decide what this run does.
 #include "app/MainForm.h"
 #include "app/ProjectResource.h"
+#include "archive/cmp_TBrkwCompress.h"
 #include "components/cmp_TInstallContainer.h"
+#include "net/cmp_TNetInstallLocation.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // The program-wide install objects outlive every component, the application's included.
     bw::TInstallProgram installProgram;
+    bw::TNetProgram netProgram;
     forms::TApplication application;
+    // Long archive and download loops let the user interface run, so that Cancel works.
+    bw::CreateSharedBrkwCompress();
+    struct TSharedEngine {
+        ~TSharedEngine() { bw::FreeSharedBrkwCompress(); }
+    } sharedEngine;
+    bw::SharedBrkwCompress()->OnIdle = [&application] { application.ProcessMessages(); };
+    netProgram.ProcessMessages = [&application] { application.ProcessMessages(); };
     app::RegisterProjectClasses();
     application.Initialize();
     application.SetTitle(

@@ -179,7 +179,8 @@ void TBrkwCompress::AddFiles(TlzhCommand command, int fileID) {
     };
     try {
         RunGuarded([&] {
-            ForceDirectories(ExtractFilePath(FCompressedFile));
+            if (!ExtractFilePath(FCompressedFile).empty())
+                ForceDirectories(ExtractFilePath(FCompressedFile));
             const bool append = command == TlzhCommand::lzcOnlyAdd && FileExists(FCompressedFile);
             archive = TFileStream::Open(FCompressedFile,
                                         append ? TFileMode::fmOpenReadWrite : TFileMode::fmCreate);
@@ -339,7 +340,8 @@ void TBrkwCompress::ExtractFiles() {
                     FStats.FileDone = true;
                     Status();
                 } else {
-                    ForceDirectories(ExtractFilePath(dest));
+                    if (!ExtractFilePath(dest).empty())
+                        ForceDirectories(ExtractFilePath(dest));
                     FDest = TFileStream::Open(dest, TFileMode::fmCreate);
                     if (!FDest)
                         CannotCreate(dest);

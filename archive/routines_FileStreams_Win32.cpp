@@ -124,23 +124,10 @@ bool TFileStream::SetDate(rtl::TDateTime date) {
            SetFileTime(FHandle->H, nullptr, nullptr, &written);
 }
 
-bool FileExists(const std::string& path) {
-    const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
+// FileExists and ForceDirectories: the Windows helpers of the common library.
 
 bool RemoveFile(const std::string& path) {
     return DeleteFileW(Wide(path).c_str()) != 0;
-}
-
-void ForceDirectories(const std::string& dir) {
-    const std::string d = ExcludeTrailingPathDelimiter(dir);
-    if (d.size() < 3 || GetFileAttributesW(Wide(d).c_str()) != INVALID_FILE_ATTRIBUTES)
-        return;
-    const std::string parent = ExtractFilePath(d);
-    if (!parent.empty() && parent != dir)
-        ForceDirectories(parent);
-    CreateDirectoryW(Wide(d).c_str(), nullptr);
 }
 
 std::string TempFileName(const std::string& prefix) {

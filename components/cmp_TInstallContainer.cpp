@@ -5,6 +5,8 @@
 #include "common/routines_Registry.h"
 #include "common/routines_Strings.h"
 #include "components/cmp_TFileRelated.h"
+#include "components/cmp_TInstallFile.h"
+#include "components/cmp_TInstallFileGroup.h"
 #include "engine/cmp_TInstall.h"
 #include "ui/forms/Forms.h"
 
@@ -399,6 +401,9 @@ void RegisterComponentClasses() {
     RegisterClassInfo(TInstallObject::StaticClass());
     RegisterClassInfo(TFileRelated::StaticClass());
     RegisterClassInfo(TFileContainer::StaticClass());
+    RegisterClassInfo(TCustomInstallFile::StaticClass());
+    RegisterClassInfo(TInstallFile::StaticClass());
+    RegisterClassInfo(TInstallFileGroup::StaticClass());
 }
 
 } // namespace bw

@@ -13,6 +13,7 @@
 #include "paths/cmp_TPathSpecifier.h"
 #include "rtl/ClassBuilder.h"
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -223,8 +224,10 @@ public:
     TCustomInstallFileList DeferredRegistrations; // files whose ActiveX registration waits
     TPathSpecifierList Specifiers;
     TStandardPathSpecList StandardSpecifiers;
-    TCustomInstall* Engine = nullptr; // set and cleared by the engine itself
-    std::string InstallRecordKey;     // the registry key of this program's install record
+    std::array<bool, 2000> UniqueIDs{}; // the install files' UniqueIDs that are taken
+    bool UniqueIDsReset = false;        // the numbers taken while reading have been released
+    TCustomInstall* Engine = nullptr;   // set and cleared by the engine itself
+    std::string InstallRecordKey;       // the registry key of this program's install record
 };
 
 // The program's objects; fails when the start-up has not created them.

@@ -129,6 +129,16 @@ void TCustomInstall::AddPresetupFile(const std::string& fileName, bool checkDupl
 
 // ---- The command line
 
+void TCustomInstall::AddUnfinishedEntry(const std::string& name, int kind) {
+    const std::string& record = InstallProgram().InstallRecordKey;
+    if (record.empty())
+        throw IEInstall("The TInstall could not either write or read unfinished business from the "
+                        "registry");
+    ++FUnfinishedCount;
+    WriteRegString(TRootKeys::hkLocalMachine, IncludeTrailingBackslash(record) + "Unfinished", name,
+                   std::to_string(kind));
+}
+
 void TCustomInstall::ParseCommandLine() {
     int count = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);

@@ -75,6 +75,11 @@ public:
     // The -s value, or the running program's directory; no trailing backslash.
     const std::string& InstallSourceDir() const { return FInstallSourceDir; }
     bool ActivatedOnce() const { return FActivatedOnce; }
+    // An installation run (or a resumption) is going on.
+    bool InstallationRunning() const { return FInstallationRunning; }
+    void SetInstallationRunning(bool v) { FInstallationRunning = v; }
+    // Unfinished entries written during this run.
+    int UnfinishedCount() const { return FUnfinishedCount; }
 
     // Operations, in slot order.
     // The registry key of this program's install record, found by the program file's size and
@@ -93,6 +98,9 @@ public:
     virtual void SetUseLoadingProgram(bool v);
     // Appends FileName, unless CheckDuplicates is set and a file of that name is listed.
     virtual void AddPresetupFile(const std::string& fileName, bool checkDuplicates);
+    // Records work for after the restart in the install record's "Unfinished" list: kind 0 an
+    // install object to complete, kind 1 a temporary file to delete.
+    virtual void AddUnfinishedEntry(const std::string& name, int kind);
 
     // The switches from Args, the arguments after the program's name. An argument that is not a
     // minus sign and one of the letters b, c, d, e, f, r, s fails with IException.
@@ -137,6 +145,8 @@ private:
     forms::TNotifyEvent FPreviousActivate;
     bool FActivateHooked = false;
     bool FActivatedOnce = false;
+    bool FInstallationRunning = false;
+    int FUnfinishedCount = 0;
 };
 
 // The engine a project names.

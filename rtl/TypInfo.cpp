@@ -2,6 +2,7 @@
 
 #include "rtl/Classes.h"
 
+#include <algorithm>
 #include <map>
 
 namespace rtl {
@@ -82,8 +83,15 @@ const TPropInfo* TClassInfo::FindProperty(std::string_view name) const {
 std::vector<const TPropInfo*> TClassInfo::AllProperties() const {
     std::vector<const TPropInfo*> all =
         Parent ? Parent->AllProperties() : std::vector<const TPropInfo*>{};
-    for (const TPropInfo& p : Properties)
-        all.push_back(&p);
+    // A class may publish an inherited property again, with its own default: that replaces it.
+    for (const TPropInfo& p : Properties) {
+        const auto inherited = std::find_if(
+            all.begin(), all.end(), [&](const TPropInfo* q) { return SameText(q->Name, p.Name); });
+        if (inherited != all.end())
+            *inherited = &p;
+        else
+            all.push_back(&p);
+    }
     return all;
 }
 
