@@ -157,17 +157,24 @@ class LoadingProgram(unittest.TestCase):
         setup1 = self.setup1(9)
         bad_data = bytearray(setup1)
         bad_data[177 + 2:177 + 40] = b"\xff" * 38  # inside the install program's deflate data
-        # The header block's count, then the first header's CompressedSize (offset 5 + 136).
+        # The header block's count; the first header's UncompressedSize and CompressedSize
+        # (offsets 5 + 128 and 5 + 136), each one more than the data holds.
         bad_count = struct.pack("<i", 1000) + setup1[4:]
-        bad_size = bytearray(setup1)
-        bad_size[141:145] = struct.pack("<i", struct.unpack("<i", setup1[141:145])[0] + 1)
+
+        def plus_one(offset):
+            patched = bytearray(setup1)
+            patched[offset:offset + 4] = struct.pack(
+                "<i", struct.unpack("<i", setup1[offset:offset + 4])[0] + 1)
+            return bytes(patched)
         cases = [
             # name, setup.1 beside, appended, block, the file the message names
             ("missing", None, None, None, "setup.1"),
             ("truncated", setup1[:len(setup1) // 2], None, None, "setup.1"),
             ("bad deflate", bytes(bad_data), None, None, "setup.1"),
             ("more headers than the file holds", bad_count, None, None, "setup.1"),
-            ("a size that does not fit its header", bytes(bad_size), None, None, "setup.1"),
+            ("an unpacked size the data does not have", plus_one(133), None, None, "setup.1"),
+            ("a compressed size that does not fit its header", plus_one(141), None, None,
+             "setup.1"),
             ("appended bad deflate", None, (bytes(bad_data), b""), None, "setup.exe"),
             ("the first file is not a program",
              self.setup1(9, files=(PRESETUP_FILE, INSTALL_PROGRAM)), None, None, "setup.1"),
