@@ -197,13 +197,19 @@ void TBrkwCompress::AddFiles(TlzhCommand command, int fileID) {
                 TFileHeader& header = FHeaders.FileHeaders(i);
                 if (header.WasRead())
                     continue;
-                temp = TempFileName("bat");
                 FSource = TFileStream::Open(header.SourcePath(), TFileMode::fmOpenRead);
                 if (!FSource)
                     RaiseCannotOpenFile(header.SourcePath());
-                FDest = temp.empty() ? nullptr : TFileStream::Open(temp, TFileMode::fmCreate);
-                if (!FDest)
+                // One temporary file serves every file of the call: making and deleting a
+                // file costs milliseconds under Wine, emptying one costs microseconds.
+                if (!FDest) {
+                    temp = TempFileName("bat");
+                    FDest = temp.empty() ? nullptr : TFileStream::Open(temp, TFileMode::fmCreate);
+                    if (!FDest)
+                        CannotCreate(temp);
+                } else if (!FDest->SetPosition(0) || !FDest->Truncate()) {
                     CannotCreate(temp);
+                }
                 CompressOne(header);
 
                 // The header goes first with its data still unknown, then the data, then the
@@ -227,9 +233,7 @@ void TBrkwCompress::AddFiles(TlzhCommand command, int fileID) {
                 archive->SetPosition(end);
                 if (OnAfterAdding)
                     OnAfterAdding(*this, FStats);
-                CloseStreams();
-                RemoveFile(temp);
-                temp.clear();
+                FSource.reset();
             }
         });
     } catch (...) {
@@ -348,7 +352,7 @@ void TBrkwCompress::ExtractFiles() {
                     ExtractOne(header, *FDest);
                     if (!FDest->SetDate(header.FileDate()))
                         throw EBrkwCompress("Cannot set the date of the file just extracted.");
-                    CloseStreams();
+                    FDest.reset();
                 }
                 FDestFileName.clear();
             }
@@ -362,8 +366,12 @@ void TBrkwCompress::ExtractFiles() {
 
 // Inflates the data of Header into Dest, closes the file's progress and checks its size.
 void TBrkwCompress::ExtractOne(const TFileHeader& header, TStream& dest) {
-    OpenDiskFile(FSource, std::max<int>(1, header.FirstDisk()), TFileMode::fmOpenRead,
-                 FCompressedFile);
+    const int disk = std::max<int>(1, header.FirstDisk());
+    // The files of one call mostly lie in one disk file: it stays open from file to file, as
+    // opening costs a good part of a small file's time under Wine.
+    if (!FSource || FSource->FileName() != (FHeaders.Spanned() ? DiskFileName(FCompressedFile, disk)
+                                                               : FCompressedFile))
+        OpenDiskFile(FSource, disk, TFileMode::fmOpenRead, FCompressedFile);
     FCurrentDisk = header.FirstDisk();
     if (!FSource->SetPosition(std::int64_t{FOffset} + header.DataStart()))
         ZlibError();

@@ -69,6 +69,8 @@ public:
     // Makes the file behave as if it lay on a medium that holds Capacity bytes: a write that
     // would pass that size falls short there. 0: as large as the medium allows.
     void SetCapacity(std::int64_t capacity) { FCapacity = capacity; }
+    // Cuts the file off at the current position.
+    bool Truncate();
 
     // The file's last-write time as a local date-time in whole 2-second steps (its DOS date and
     // time); false when the system cannot tell.

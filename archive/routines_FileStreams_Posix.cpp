@@ -74,6 +74,11 @@ std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
     return ::lseek(FHandle->Fd, static_cast<off_t>(offset), whence);
 }
 
+bool TFileStream::Truncate() {
+    const off_t here = ::lseek(FHandle->Fd, 0, SEEK_CUR);
+    return here >= 0 && ::ftruncate(FHandle->Fd, here) == 0;
+}
+
 bool TFileStream::GetDate(rtl::TDateTime& date) const {
     struct stat st {};
     struct tm local {};

@@ -94,6 +94,10 @@ std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
     return result.QuadPart;
 }
 
+bool TFileStream::Truncate() {
+    return SetEndOfFile(FHandle->H) != 0;
+}
+
 bool TFileStream::GetDate(rtl::TDateTime& date) const {
     FILETIME written, local;
     WORD dosDate = 0, dosTime = 0;
