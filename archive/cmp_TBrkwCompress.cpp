@@ -17,8 +17,9 @@ std::int32_t Wrap(std::int64_t v) {
 constexpr std::int64_t CompressBlock = 65536; // source reads and compressed output
 constexpr std::int64_t InflateInput = 65536;
 constexpr std::size_t InflateOutput = 4096;
-constexpr std::int64_t CopyBlock = 8192; // spanning and plain copies
-constexpr int MaxDisk = 255;             // disk numbers are stored in one byte
+constexpr std::size_t ExtractWriteBuffer = 65536; // blocks passed on to the system together
+constexpr std::int64_t CopyBlock = 8192;          // spanning and plain copies
+constexpr int MaxDisk = 255;                      // disk numbers are stored in one byte
 
 [[noreturn]] void CannotCreate(const std::string& path) {
     throw EBrkwCompress(rtl::Format("Cannot create the file %s", path));
@@ -349,6 +350,7 @@ void TBrkwCompress::ExtractFiles() {
                     FDest = TFileStream::Open(dest, TFileMode::fmCreate);
                     if (!FDest)
                         CannotCreate(dest);
+                    FDest->SetWriteBuffer(ExtractWriteBuffer);
                     ExtractOne(header, *FDest);
                     if (!FDest->SetDate(header.FileDate()))
                         throw EBrkwCompress("Cannot set the date of the file just extracted.");
@@ -378,7 +380,9 @@ void TBrkwCompress::ExtractOne(const TFileHeader& header, TStream& dest) {
     InflateOne(header, dest);
     FStats.FileDone = true;
     Status();
-    if (FStats.FileBytesDone != header.UncompressedSize())
+    // The file's own size too: a disk-full handler that let the extraction go on leaves it short.
+    if (FStats.FileBytesDone != header.UncompressedSize() ||
+        dest.Size() != header.UncompressedSize())
         SizeMismatch(header);
 }
 
@@ -421,6 +425,8 @@ void TBrkwCompress::InflateOne(const TFileHeader& header, TStream& dest) {
             Status();
         }
         if (ended) {
+            if (!dest.Flush())
+                DiskFull();
             if (zip.InputLeft() > 0 || ReadPiece(header, input.data(), 1) > 0 ||
                 FCurrentDisk < header.LastDisk())
                 ZlibError();

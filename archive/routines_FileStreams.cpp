@@ -45,7 +45,48 @@ std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
     return base + offset;
 }
 
+void TFileStream::SetWriteBuffer(std::size_t size) {
+    FlushBuffer();
+    FBufferSize = size;
+    FBuffer.clear();
+    FBuffer.shrink_to_fit();
+    FBuffer.reserve(size);
+}
+
 std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
+    if (FBufferSize == 0)
+        return WriteThrough(buffer, count);
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    std::int64_t lost = 0;
+    for (std::int64_t done = 0; done < count;) {
+        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(
+            count - done, static_cast<std::int64_t>(FBufferSize - FBuffer.size())));
+        FBuffer.insert(FBuffer.end(), bytes + done, bytes + done + n);
+        done += static_cast<std::int64_t>(n);
+        if (FBuffer.size() == FBufferSize)
+            lost += FlushBuffer();
+    }
+    return std::max<std::int64_t>(0, count - lost);
+}
+
+bool TFileStream::Flush() {
+    return FlushBuffer() == 0;
+}
+
+std::int64_t TFileStream::FlushBuffer() {
+    if (FBuffer.empty())
+        return 0;
+    // Taken out first: WriteThrough asks the position, and a seek flushes.
+    std::vector<std::uint8_t> pending;
+    pending.swap(FBuffer);
+    const auto count = static_cast<std::int64_t>(pending.size());
+    const std::int64_t written = WriteThrough(pending.data(), count);
+    pending.clear();
+    FBuffer.swap(pending);
+    return count - written;
+}
+
+std::int64_t TFileStream::WriteThrough(const void* buffer, std::int64_t count) {
     if (FCapacity > 0) {
         const std::int64_t room = std::max<std::int64_t>(0, FCapacity - Position());
         count = std::min(count, room);

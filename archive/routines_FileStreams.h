@@ -25,6 +25,8 @@ public:
     // and returns -1.
     virtual std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) = 0;
     virtual std::int64_t Size();
+    // Passes on writes a stream holds back; false when they did not all fit.
+    virtual bool Flush() { return true; }
 
     std::int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
     bool SetPosition(std::int64_t position) {
@@ -65,6 +67,13 @@ public:
     std::int64_t Read(void* buffer, std::int64_t count) override;
     std::int64_t Write(const void* buffer, std::int64_t count) override;
     std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+    bool Flush() override;
+
+    // Gathers writes into blocks of Size bytes before they reach the system, which under Wine
+    // costs as much per call as for 16 times the bytes. A block that falls short makes the
+    // Write that filled it return a short count; Flush reports the last block. Seeking, reading
+    // and closing pass held-back bytes on without telling. 0: every Write goes through.
+    void SetWriteBuffer(std::size_t size);
 
     // Makes the file behave as if it lay on a medium that holds Capacity bytes: a write that
     // would pass that size falls short there. 0: as large as the medium allows.
@@ -83,10 +92,15 @@ private:
     struct THandle;
     TFileStream(std::string path, std::unique_ptr<THandle> handle);
     std::int64_t RawWrite(const void* buffer, std::int64_t count);
+    std::int64_t WriteThrough(const void* buffer, std::int64_t count);
+    // Writes the held-back bytes; answers how many of them did not fit.
+    std::int64_t FlushBuffer();
 
     std::string FPath;
     std::unique_ptr<THandle> FHandle;
     std::int64_t FCapacity = 0;
+    std::size_t FBufferSize = 0;
+    std::vector<std::uint8_t> FBuffer;
 };
 
 // File system services.

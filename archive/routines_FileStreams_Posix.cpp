@@ -36,10 +36,12 @@ TFileStream::TFileStream(std::string path, std::unique_ptr<THandle> handle)
     : FPath(std::move(path)), FHandle(std::move(handle)) {}
 
 TFileStream::~TFileStream() {
+    FlushBuffer();
     ::close(FHandle->Fd);
 }
 
 std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
+    FlushBuffer();
     std::int64_t done = 0;
     while (done < count) {
         const ssize_t n = ::read(FHandle->Fd, static_cast<char*>(buffer) + done,
@@ -68,6 +70,7 @@ std::int64_t TFileStream::RawWrite(const void* buffer, std::int64_t count) {
 }
 
 std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
+    FlushBuffer();
     const int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET
                        : origin == TSeekOrigin::soCurrent ? SEEK_CUR
                                                           : SEEK_END;
@@ -75,6 +78,7 @@ std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
 }
 
 bool TFileStream::Truncate() {
+    FlushBuffer();
     const off_t here = ::lseek(FHandle->Fd, 0, SEEK_CUR);
     return here >= 0 && ::ftruncate(FHandle->Fd, here) == 0;
 }
@@ -93,6 +97,8 @@ bool TFileStream::GetDate(rtl::TDateTime& date) const {
 }
 
 bool TFileStream::SetDate(rtl::TDateTime date) {
+    // Bytes written after the time was set would change it again.
+    FlushBuffer();
     struct tm local {};
     if (!DecodeDateTime(date, local.tm_year, local.tm_mon, local.tm_mday, local.tm_hour,
                         local.tm_min, local.tm_sec))

@@ -55,10 +55,12 @@ TFileStream::TFileStream(std::string path, std::unique_ptr<THandle> handle)
     : FPath(std::move(path)), FHandle(std::move(handle)) {}
 
 TFileStream::~TFileStream() {
+    FlushBuffer();
     CloseHandle(FHandle->H);
 }
 
 std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
+    FlushBuffer();
     std::int64_t done = 0;
     while (done < count) {
         DWORD n = 0;
@@ -84,6 +86,7 @@ std::int64_t TFileStream::RawWrite(const void* buffer, std::int64_t count) {
 }
 
 std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
+    FlushBuffer();
     const DWORD method = origin == TSeekOrigin::soBeginning ? FILE_BEGIN
                          : origin == TSeekOrigin::soCurrent ? FILE_CURRENT
                                                             : FILE_END;
@@ -95,6 +98,7 @@ std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
 }
 
 bool TFileStream::Truncate() {
+    FlushBuffer();
     return SetEndOfFile(FHandle->H) != 0;
 }
 
@@ -111,6 +115,8 @@ bool TFileStream::GetDate(rtl::TDateTime& date) const {
 }
 
 bool TFileStream::SetDate(rtl::TDateTime date) {
+    // Bytes written after the time was set would change it again.
+    FlushBuffer();
     int year, month, day, hour, minute, second;
     if (!DecodeDateTime(date, year, month, day, hour, minute, second) || year < 1601 ||
         year > 30827)

@@ -139,3 +139,46 @@ TEST(Codec, AFailedDestinationWriteStillReleasesZlib) {
     zip.reset();
     EXPECT_EQ(file->Size(), 100);
 }
+
+TEST(FileStream, AWriteBufferReportsWhatDidNotFit) {
+    test::TScratchDir dir;
+    const TBytes noise = test::NoiseBytes(5000);
+    {
+        auto file = TFileStream::Open(dir / "held.bin", TFileMode::fmCreate);
+        file->SetCapacity(5000);
+        file->SetWriteBuffer(4096);
+        EXPECT_EQ(file->Write(noise.data(), 3000), 3000); // held back
+        EXPECT_EQ(test::ReadFile(dir / "held.bin").size(), 0u);
+        EXPECT_EQ(file->Write(noise.data() + 3000, 1500), 1500); // a full block went through
+        EXPECT_EQ(test::ReadFile(dir / "held.bin").size(), 4096u);
+        EXPECT_TRUE(file->Flush());
+        EXPECT_EQ(file->Write(noise.data() + 4500, 500), 500);
+        EXPECT_TRUE(file->Flush()); // the last 500 bytes fill the medium exactly
+    }
+    EXPECT_EQ(test::ReadFile(dir / "held.bin"), noise);
+
+    // The Write whose block falls short returns a short count.
+    auto file = TFileStream::Open(dir / "short.bin", TFileMode::fmCreate);
+    file->SetCapacity(3000);
+    file->SetWriteBuffer(4096);
+    EXPECT_EQ(file->Write(noise.data(), 5000), 5000 - 1096);
+    EXPECT_FALSE(file->Flush());
+    EXPECT_EQ(file->Size(), 3000);
+    EXPECT_EQ(test::ReadFile(dir / "short.bin"), TBytes(noise.begin(), noise.begin() + 3000));
+}
+
+TEST(FileStream, HeldBackBytesGoOutBeforeTheDateIsSet) {
+    test::TScratchDir dir;
+    const rtl::TDateTime date = EncodeDateTime(2001, 2, 3, 4, 5, 6);
+    {
+        auto file = TFileStream::Open(dir / "dated.bin", TFileMode::fmCreate);
+        file->SetWriteBuffer(4096);
+        file->Write("data", 4);
+        ASSERT_TRUE(file->SetDate(date));
+    }
+    auto file = TFileStream::Open(dir / "dated.bin", TFileMode::fmOpenRead);
+    rtl::TDateTime read;
+    ASSERT_TRUE(file->GetDate(read));
+    EXPECT_EQ(read.Value, date.Value);
+    EXPECT_EQ(file->Size(), 4);
+}
