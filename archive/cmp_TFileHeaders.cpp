@@ -4,6 +4,7 @@
 #include "common/exceptions_Brackwen.h"
 #include "rtl/Classes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -222,9 +223,20 @@ void TFileHeaders::AddFromList(const rtl::TStrings& entries, bool keep) {
 
 int TFileHeaders::IndexOfName(const std::string& entry) const {
     const std::string name = Utf8ToAnsi(EntryPath(entry));
-    for (int i = 0; i < Count(); ++i)
-        if (rtl::SameText(FHeaders[static_cast<std::size_t>(i)]->AnsiFileName(), name))
+    // Compared in place, as SameText does (ASCII letters fold): extracting N entries makes N
+    // passes over the list, which copying every name turned into the cost of small files.
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    for (int i = 0; i < Count(); ++i) {
+        const auto& record = FHeaders[static_cast<std::size_t>(i)]->Record();
+        const std::size_t length = std::min<std::size_t>(record[20], TFileHeader::MaxFileName);
+        const auto* stored = reinterpret_cast<const char*>(&record[21]);
+        if (length == name.size() &&
+            std::equal(name.begin(), name.end(), stored,
+                       [&](char a, char b) { return lower(a) == lower(b); }))
             return i;
+    }
     return -1;
 }
 
