@@ -622,7 +622,9 @@ void TCustomInstallFile::PrepareReplace() {
     }
     if (engine)
         engine->SetReboot(true);
-    if (MoveFileExW(Widen(newPath).c_str(), Widen(dest).c_str(), MOVEFILE_DELAY_UNTIL_REBOOT) ||
+    // The file in use stands there at the restart: the move must be allowed to replace it.
+    if (MoveFileExW(Widen(newPath).c_str(), Widen(dest).c_str(),
+                    MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING) ||
         !engine)
         return;
     // Without a delayed move, a batch file run at the next start does the move.
