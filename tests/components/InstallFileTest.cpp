@@ -9,6 +9,8 @@
 #include "net/cmp_TNetInstallLocation.h"
 #include "tests/components/InstallFixture.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -466,6 +468,76 @@ TEST_F(FilesTest, NetDirectoryAndMissingNetLocation) {
     } catch (const IEFileRel_NoNetLocation& e) {
         EXPECT_EQ("Could not find a net install location for Program", e.Message());
     }
+}
+
+// Net files against the HTTP server of the test run (files_http.py), which serves the mirror that
+// the build writes under BW_FILES_HTTP_DIR.
+class NetFilesTest : public FilesTest {
+protected:
+    void SetUp() override {
+        FilesTest::SetUp();
+        const char* dir = std::getenv("BW_FILES_HTTP_DIR");
+        ASSERT_NE(nullptr, dir) << "run by CTest, which starts the server";
+        HttpWork = "Z:" + std::string(dir);
+        std::replace(HttpWork.begin(), HttpWork.end(), '/', '\\');
+        Program.InstallRecordKey = "\\SOFTWARE\\Brackwen\\Install\\FilesNetTest";
+        DeleteRegKeyTree(TRootKeys::hkLocalMachine, Program.InstallRecordKey);
+        auto* location = Make<TNetLocation>("Site");
+        location->LoginInformation()->SetHostname("127.0.0.1");
+        Web = Group("Web");
+        Web->SetArchiveFile(HttpWork + "\\build\\Web.1");
+        Web->SetNetLocation(location);
+        Payload = Source("payload.bin", 100000);
+        File(Web, Payload, "Payload")->SetNet(true);
+        // The build of a distribution of this kind; the mirror is what the server serves.
+        Web->Compress(TCompressOptions{TCompressOption::coGatherArchives,
+                                       TCompressOption::coReserved,
+                                       TCompressOption::coIncludeExcluded});
+        ASSERT_TRUE(FileExists(HttpWork + "\\build\\127.0.0.1\\HTTP Root directory\\Web.1"));
+        // The target machine has not fetched anything yet.
+        Web->SetLocalArchivePath("");
+    }
+    void TearDown() override {
+        DeleteRegKeyTree(TRootKeys::hkLocalMachine, Program.InstallRecordKey);
+        FilesTest::TearDown();
+    }
+
+    std::string HttpWork;
+    TInstallFileGroup* Web = nullptr;
+    std::string Payload;
+};
+
+TEST_F(NetFilesTest, NetFileIsFetchedAndItsArchiveRecorded) {
+    std::vector<int> percents;
+    Web->OnDataReceived = [&](rtl::TComponent*, const std::string&, int, int total, int size,
+                              const std::uint8_t*) { percents.push_back(total * 100 / size); };
+    Web->Process();
+    EXPECT_EQ(Contents(Payload), Contents(Work + "\\dest\\payload.bin"));
+    const std::string local = ReadRegString(TRootKeys::hkLocalMachine,
+                                            Program.InstallRecordKey + "\\Web", "LocalFile", "");
+    EXPECT_EQ(Web->LocalArchivePath(), local);
+    EXPECT_EQ(".1", local.substr(local.size() - 2));
+    EXPECT_EQ(Contents(HttpWork + "\\build\\127.0.0.1\\HTTP Root directory\\Web.1"),
+              Contents(local));
+    ASSERT_FALSE(percents.empty());
+    EXPECT_EQ(100, percents.back());
+    DeleteFileW(Widen(local).c_str());
+}
+
+TEST_F(NetFilesTest, CancelledDownloadLeavesNoArchiveAndRaisesTheUsersCancel) {
+    std::string partial;
+    Web->OnDataReceived = [&](rtl::TComponent*, const std::string&, int, int, int,
+                              const std::uint8_t*) {
+        partial = Web->LocalArchivePath();
+        NetProgram.NetAbort = true; // the Cancel button of the copy page
+    };
+    EXPECT_THROW(Web->Process(), EAIUserAbort);
+    NetProgram.NetAbort = false;
+    ASSERT_FALSE(partial.empty());
+    EXPECT_FALSE(FileExists(partial));
+    EXPECT_EQ("", Web->LocalArchivePath());
+    EXPECT_FALSE(FileExists(Work + "\\dest\\payload.bin"));
+    EXPECT_EQ(TInstallFileState::ifsNone, Web->State());
 }
 
 } // namespace
