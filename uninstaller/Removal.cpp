@@ -65,7 +65,9 @@ std::string Unregister(const TLoggedFile& server) {
             LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH)) {
         using TUnregister = HRESULT(STDAPICALLTYPE*)();
         const auto unregister =
-            reinterpret_cast<TUnregister>(GetProcAddress(module, "DllUnregisterServer"));
+            // Through void*: FARPROC's own signature differs from the export's.
+            reinterpret_cast<TUnregister>(
+                reinterpret_cast<void*>(GetProcAddress(module, "DllUnregisterServer")));
         if (!unregister)
             error = "it has no DllUnregisterServer function";
         else if (const HRESULT result = unregister(); FAILED(result))
