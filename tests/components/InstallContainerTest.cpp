@@ -158,7 +158,8 @@ TEST_F(InstallTest, ProcessSkipsByIncludeAndInstallTypeAndSwallowsOnlyTheSilentA
     group->SetInstallTypes({TInstallType::itAlways});
     dialog->Heard.clear();
     group->Process();
-    EXPECT_EQ(dialog->Heard, (std::vector<std::string>{"-990", "-999", "-989"}));
+    // A file container announces its own install (-992) and its end (-996) inside the walk.
+    EXPECT_EQ(dialog->Heard, (std::vector<std::string>{"-990", "-999", "-992", "-996", "-989"}));
     EXPECT_EQ(installed, (std::vector<std::string>{"File"}));
     EXPECT_TRUE(group->Processed() && file->Processed());
     EXPECT_FALSE(dialog->Processed()); // dialogs are not installed
