@@ -5,7 +5,6 @@
 #include "common/routines_Registry.h"
 #include "common/routines_Strings.h"
 
-#include <cmath>
 #include <shellapi.h>
 
 namespace bw {
@@ -67,13 +66,28 @@ TCustomInstall::TCustomInstall(TComponent* owner) : TFileContainer(owner) {
         SetArchiveFileType(standard.Find<TpsMainArchiveFile>());
         FDestDirTypeAssigned = FArchiveFileTypeAssigned = false;
     }
+    // Every exception of a run ends in the engine, which closes the run.
+    if (!IsDesigning() && forms::Application) {
+        forms::Application->OnException = [this](TComponent* sender, const std::exception& e) {
+            HandleException(sender, e);
+        };
+        FExceptionHooked = true;
+    }
 }
 
 TCustomInstall::~TCustomInstall() {
     if (FActivateHooked && FMainForm && !FMainForm->IsDestroying())
         FMainForm->OnActivate = FPreviousActivate;
+    if (FExceptionHooked && forms::Application)
+        forms::Application->OnException = nullptr;
     if (InstallProgram().Engine == this)
         InstallProgram().Engine = nullptr;
+    if (FCleanupBatchPending) {
+        // The batch removes the directory this program ran in: it must not start inside it.
+        SetCurrentDirectoryW(Widen(ExtractFilePath(FCleanupBatch)).c_str());
+        // WinExec takes the ANSI code page; the short name is plain ASCII without blanks.
+        WinExec(GetShortPath(FCleanupBatch).c_str(), SW_HIDE);
+    }
 }
 
 // ---- Properties
@@ -129,16 +143,6 @@ void TCustomInstall::AddPresetupFile(const std::string& fileName, bool checkDupl
 
 // ---- The command line
 
-void TCustomInstall::AddUnfinishedEntry(const std::string& name, int kind) {
-    const std::string& record = InstallProgram().InstallRecordKey;
-    if (record.empty())
-        throw IEInstall("The TInstall could not either write or read unfinished business from the "
-                        "registry");
-    ++FUnfinishedCount;
-    WriteRegString(TRootKeys::hkLocalMachine, IncludeTrailingBackslash(record) + "Unfinished", name,
-                   std::to_string(kind));
-}
-
 void TCustomInstall::ParseCommandLine() {
     int count = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
@@ -166,90 +170,6 @@ void TCustomInstall::ParseArguments(const std::vector<std::string>& args) {
         FSwitches[slot] = true;
         FSwitchValues[slot] = arg.substr(2);
     }
-}
-
-// ---- The install record
-
-namespace {
-
-const char kInstallRecords[] = "\\SOFTWARE\\Brackwen\\Install";
-
-double ToDateTime(const FILETIME& utc) {
-    FILETIME local;
-    FileTimeToLocalFileTime(&utc, &local);
-    const double ticks = static_cast<double>(
-        (static_cast<std::uint64_t>(local.dwHighDateTime) << 32) | local.dwLowDateTime);
-    // 100 ns ticks since 1 January 1601; the day count starts on 30 December 1899.
-    return ticks / 864000000000.0 - 109205.0;
-}
-
-double Now() {
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    return ToDateTime(now);
-}
-
-} // namespace
-
-std::string TCustomInstall::FindInstallRecord(bool create) {
-    WIN32_FILE_ATTRIBUTE_DATA program{};
-    const std::string programPath = ThisModuleFileName();
-    if (!GetFileAttributesExW(Widen(programPath).c_str(), GetFileExInfoStandard, &program))
-        return {};
-    const double programTime = ToDateTime(program.ftLastWriteTime);
-    const int programSize = static_cast<int>(program.nFileSizeLow);
-    const double runStart = Now();
-
-    TRegistry records;
-    records.SetRootKey(HKEY_LOCAL_MACHINE);
-    if (!records.OpenKey(kInstallRecords, true))
-        return {};
-    const std::vector<std::string> names = records.GetKeyNames();
-    // The program may have been moved: its size and time identify it, not its path.
-    for (const std::string& name : names) {
-        const std::string key = std::string(kInstallRecords) + "\\" + name;
-        TRegistry record;
-        record.SetRootKey(HKEY_LOCAL_MACHINE);
-        std::string path;
-        double created = 0;
-        int size = 0;
-        if (!record.OpenKey(key, false) || !record.ReadString("Path", path) ||
-            !record.ReadBinary("CreationDate", &created, sizeof(created)) ||
-            !record.ReadInteger("Size", size))
-            continue;
-        if (std::fabs(created - programTime) < 1e-7 && size == programSize) {
-            record.WriteBinary("LastRunDate", &runStart, sizeof(runStart));
-            record.WriteString("Path", programPath);
-            record.FlushKey();
-            return key;
-        }
-    }
-    if (!create)
-        return {};
-    int n = 0;
-    auto taken = [&](int number) {
-        for (const std::string& name : names)
-            if (SameText(name, "Install" + std::to_string(number)))
-                return true;
-        return false;
-    };
-    while (taken(n))
-        ++n;
-    const std::string key = std::string(kInstallRecords) + "\\Install" + std::to_string(n);
-    TRegistry record;
-    record.SetRootKey(HKEY_LOCAL_MACHINE);
-    bool written = record.OpenKey(key, true) && record.WriteString("Path", programPath) &&
-                   record.WriteBinary("LastRunDate", &runStart, sizeof(runStart)) &&
-                   record.WriteBinary("CreationDate", &programTime, sizeof(programTime)) &&
-                   record.WriteInteger("Size", programSize);
-    if (written && HasSwitch(TInstallSwitch::sE))
-        written = record.WriteString("SelfExtract",
-                                     IncludeTrailingBackslash(SwitchValue(TInstallSwitch::sS)) +
-                                         SwitchValue(TInstallSwitch::sE));
-    if (!written)
-        return {};
-    record.FlushKey();
-    return key;
 }
 
 // ---- Loaded and the run modes
@@ -331,15 +251,6 @@ void TCustomInstall::MainFormActivate(TComponent*) {
         FActivateHooked = false;
     }
     Process();
-}
-
-void TCustomInstall::Process() {
-    throw IEInstall("The installation run is not available in this version");
-}
-
-void TCustomInstall::ResumeAfterReboot() {
-    throw IEInstall(
-        "Resuming an installation after a restart (-r) is not available in this version");
 }
 
 void TCustomInstall::BuildFromBuildInf() {

@@ -24,6 +24,21 @@ enum class TInstallSwitch { sB, sF, sD, sE, sR, sS, sC };
 using TInstallNotifyEvent = std::function<void(rtl::TComponent* sender)>;
 using TInstallQueryEvent = std::function<void(TCustomInstall* install, bool& answer)>;
 
+// The program's translator as the engine sees it: the language the wizard speaks, which the
+// install record keeps across a restart. Both are empty while the project has no translator.
+struct TTranslatorLink {
+    std::function<TBrkwLanguage()> Language;
+    std::function<void(TBrkwLanguage)> SetLanguage;
+};
+
+// The exit codes of the setup program after an installation run.
+enum : int {
+    ecSuccess = 0,
+    ecUserCancel = 1602,
+    ecFailure = 1603,
+    ecRestartNeeded = 3010, // the installation completes after the next start of Windows
+};
+
 class TCustomInstall : public TFileContainer {
 public:
     RTL_DECLARE_CLASS()
@@ -80,13 +95,24 @@ public:
     void SetInstallationRunning(bool v) { FInstallationRunning = v; }
     // Unfinished entries written during this run.
     int UnfinishedCount() const { return FUnfinishedCount; }
+    // The batch file that removes the loading program's temporary copy at the program's end.
+    bool CleanupBatchPending() const { return FCleanupBatchPending; }
+    const std::string& CleanupBatch() const { return FCleanupBatch; }
+    TTranslatorLink Translator;
 
     // Operations, in slot order.
+    // Deletes the install record with its downloaded archives, and the record list when empty.
+    virtual void RemoveInstallRecord();
+    // The failure (or cancel) and the completion announcements to the dialog managers.
+    virtual void NotifyBadInstall();
+    virtual void NotifyGoodInstall();
     // The registry key of this program's install record, found by the program file's size and
     // time; with Create, a new record when there is none. Empty when there is none.
     virtual std::string FindInstallRecord(bool create);
     // Reads the process's command line into the switches.
     virtual void ParseCommandLine();
+    // Starts every install file marked RunAfterInstall, unless OnBeforeRunFile declines.
+    virtual void RunFilesAfterInstall();
     virtual void SetAutoMaximizeWindow(bool v);
     void SetBuildInfo(const TBuildInfo& v) { FBuildInfo->Assign(v); }
     void SetDialogThemeBitmap(const forms::TPicture& v) { FDialogThemeBitmap->Assign(v); }
@@ -96,8 +122,21 @@ public:
     // Drops blank lines, then copies the list.
     virtual void SetPresetupFiles(const rtl::TStrings& v);
     virtual void SetUseLoadingProgram(bool v);
+    // Makes Windows start this program with -r at its next start ("BrackwenUnfinished").
+    virtual void RegisterRunOnce();
     // Appends FileName, unless CheckDuplicates is set and a file of that name is listed.
     virtual void AddPresetupFile(const std::string& fileName, bool checkDuplicates);
+    // The application's exception handler: during a run, a cancel or an error ends the run with
+    // the failure announcement; a cancel also removes the install record.
+    virtual void HandleException(rtl::TComponent* sender, const std::exception& e);
+    // With -c (and not -d), deletes the pre-setup files and writes the batch that removes this
+    // temporary copy of the program and its directory when the program has ended.
+    virtual void WriteCleanupBatch();
+    // The unfinished list, one "name;kind" line an entry.
+    virtual void ReadUnfinishedList(rtl::TStrings& list);
+    // The user pressed Cancel: True to quit, unless OnUserAbort says otherwise.
+    virtual bool QueryUserAbort();
+    virtual void ClearUnfinishedList();
     // Records work for after the restart in the install record's "Unfinished" list: kind 0 an
     // install object to complete, kind 1 a temporary file to delete.
     virtual void AddUnfinishedEntry(const std::string& name, int kind);
@@ -114,6 +153,18 @@ public:
     void Process() override;
     // Continues an installation after a restart (-r).
     void ResumeAfterReboot() override;
+    // Reads the archives' headers and, for the internet, the remote file list; once a program run.
+    void ReadInfoFromArchive() override;
+    // Restarts Windows with the shutdown privilege; a failure is reported, not raised.
+    void RebootWindows();
+    // Ends the program after an installation, unless OnBeforeShutdown declines.
+    void ShutdownAfterInstall();
+    // The program the user started: the self-extracting setup.exe (-e), the loading program,
+    // or this program.
+    std::string LoadingProgramPath() const;
+    // The translator's language into the install record before a restart, and back after it.
+    void WriteLanguage();
+    void RestoreLanguage();
     // Builds the distribution that "BUILD.INF" describes (-b).
     void BuildFromBuildInf();
     // Copies a built distribution onto floppy disks in Drive (-f).
@@ -126,6 +177,8 @@ public:
 
 private:
     void ChooseRunMode();
+    // The closing steps of a run that completed: announcement, clean-up, program end.
+    void FinishInstallation();
 
     std::unique_ptr<TBuildInfo> FBuildInfo = std::make_unique<TBuildInfo>();
     std::unique_ptr<forms::TPicture> FDialogThemeBitmap = std::make_unique<forms::TPicture>();
@@ -147,6 +200,9 @@ private:
     bool FActivatedOnce = false;
     bool FInstallationRunning = false;
     int FUnfinishedCount = 0;
+    bool FCleanupBatchPending = false;
+    std::string FCleanupBatch;
+    bool FExceptionHooked = false;
 };
 
 // The engine a project names.

@@ -74,8 +74,6 @@ class EngineStartUp(unittest.TestCase):
             (("-f", "-B"), "Building a distribution (-b) is not available in this version"),
             (("-r", "-F"), "Transferring a distribution to floppy disks (-f, drive a:) is not "
                            "available in this version"),
-            (("-r", "-sC:\\Source"), "Resuming an installation after a restart (-r) is not "
-                                     "available in this version"),
         ]
         for args, message in cases:
             with self.subTest(args=args):
@@ -84,11 +82,18 @@ class EngineStartUp(unittest.TestCase):
                 self.assertEqual(program.wait(30).rc, 1)
 
     def test_without_a_mode_the_main_form_starts_the_installation(self):
+        # The run wants the loading program's directory; the failure ends the program.
         texts, program = self.message_of_run()
-        self.assertEqual(texts, ["The installation run is not available in this version"])
-        # The program goes on with its main form until the user closes it.
-        self.wine.robot("close", "--title", "Engine Test")
-        self.assertEqual(program.wait(30).rc, 0)
+        self.assertEqual(len(texts), 1)
+        self.assertTrue(texts[0].startswith("The path of the loading program was not passed "
+                                            "correctly."), texts)
+        self.assertEqual(program.wait(30).rc, 1603)
+
+    def test_a_resumption_without_a_record_fails_and_ends(self):
+        texts, program = self.message_of_run("-r", "-sC:\\Source")
+        self.assertEqual(texts, ["The TInstall could not either write or read unfinished "
+                                 "business from the registry"])
+        self.assertEqual(program.wait(30).rc, 1603)
 
 
 if __name__ == "__main__":

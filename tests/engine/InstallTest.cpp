@@ -96,14 +96,12 @@ TEST_F(InstallTest, TheCommandLineSetsSwitchesAndTheirValues) {
 TEST_F(InstallTest, LoadedChoosesTheFirstRunModeThatMatches) {
     const struct {
         std::vector<std::string> Args;
-        const char* Message; // empty: waits for the main form
+        const char* Message; // empty: waits for the main form; none: runs at once
     } cases[] = {
         {{"-b", "-f", "-r"}, "Building a distribution (-b) is not available in this version"},
         {{"-r", "-f"},
          "Transferring a distribution to floppy disks (-f, drive a:) is not available in this "
          "version"},
-        {{"-r", "-sC:\\Setup"},
-         "Resuming an installation after a restart (-r) is not available in this version"},
         {{"-d"},
          "You forgot to pass in the build directory. In Run | Parameters, follow this format: -d "
          "\"-sC:\\My "
@@ -112,6 +110,7 @@ TEST_F(InstallTest, LoadedChoosesTheFirstRunModeThatMatches) {
          "You forgot to pass in the build directory. In Run | Parameters, follow this format: -d "
          "\"-sC:\\My Build\""},
         {{"-d", "-sC:\\Build", "-c", "-eSetup.exe"}, ""},
+        {{"-r", "-sC:\\Setup"}, nullptr}, // resumes at once, ending in the exception handler
         {{}, ""},
     };
     for (const auto& c : cases) {
@@ -119,8 +118,8 @@ TEST_F(InstallTest, LoadedChoosesTheFirstRunModeThatMatches) {
         auto* engine = Make<TTestInstall>("Install1");
         engine->Args = c.Args;
         EXPECT_EQ(MessageOf<bw::IEInstall>([&] { engine->Loaded(); }),
-                  c.Message[0] ? c.Message : "(no exception)");
-        EXPECT_EQ(static_cast<bool>(Form->OnActivate), !c.Message[0]);
+                  c.Message && c.Message[0] ? c.Message : "(no exception)");
+        EXPECT_EQ(static_cast<bool>(Form->OnActivate), c.Message && !c.Message[0]);
         delete engine;
         EXPECT_FALSE(Form->OnActivate) << "the engine takes its hook away";
     }
@@ -174,9 +173,9 @@ TEST_F(InstallTest, TheFirstActivationStartsTheInstallationOnce) {
     EXPECT_EQ(Form->Left(), -1000);
     EXPECT_EQ(Form->Top(), -600);
 
-    // The installation run reports that it is not available: it was started.
-    EXPECT_EQ(MessageOf<bw::IEInstall>([&] { Form->OnActivate(Form.get()); }),
-              "The installation run is not available in this version");
+    // The installation run wants the loading program's -s: it was started.
+    EXPECT_EQ(MessageOf<bw::IEInstall>([&] { Form->OnActivate(Form.get()); }).substr(0, 59),
+              "The path of the loading program was not passed correctly. I");
     EXPECT_EQ(previousCalls, 1);
     EXPECT_EQ(previousSender, Form.get());
     EXPECT_TRUE(engine->ActivatedOnce());
