@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 using namespace bw;
 using test::TBytes;
@@ -365,12 +366,20 @@ TEST_F(Engine, AbortStopsAtTheNextBlockAndReportsIt) {
     int aborted = 0;
     Compress.OnAborted = [&](TBrkwCompress&) { ++aborted; };
     Compress.OnStatus = [](TBrkwCompress& c, const TlzhFileStats&) { c.SetAbort(true); };
+    // Other programs may keep temporary files of the same prefix: only new ones count.
+    const std::string tempDir = ExtractFilePath(TempFileName("bat"));
+    auto temporaryFiles = [&] {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(fs::u8path(tempDir)))
+            if (e.path().filename().u8string().rfind("bat", 0) == 0)
+                names.insert(e.path().filename().u8string());
+        return names;
+    };
+    const std::set<std::string> before = temporaryFiles();
     Add({big}, 0); // returns normally
     EXPECT_EQ(aborted, 1);
     EXPECT_EQ(Compress.FilesToProcess()->Count(), 0);
-    const std::string tempDir = ExtractFilePath(TempFileName("bat"));
-    for (const auto& e : fs::directory_iterator(fs::u8path(tempDir)))
-        EXPECT_NE(e.path().filename().u8string().rfind("bat", 0), 0u) << "temporary file left";
+    EXPECT_EQ(temporaryFiles(), before) << "temporary file left";
 
     Compress.OnStatus = nullptr;
     Add({big}, 0);
