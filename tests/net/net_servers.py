@@ -31,8 +31,11 @@ def make_certificates():
     for 127.0.0.1. The tests install the authority into the prefix's trust for their run."""
     os.makedirs(os.path.join(work, "certs"))
     names = "subjectAltName=IP:127.0.0.1,DNS:127.0.0.1,DNS:localhost"
+    # Each run's authority has a name of its own, so that Windows never takes an earlier run's
+    # authority (or anything it remembers of it) for this one.
+    authority = "/CN=Net Location Test Authority %d-%d" % (os.getpid(), int(time.time()))
     openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
-            "/CN=Net Location Test Authority", "-keyout", "authority-ca.key", "-out",
+            authority, "-keyout", "authority-ca.key", "-out",
             "authority-ca.crt", "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
             "keyUsage=critical,keyCertSign,cRLSign")
     openssl("req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
