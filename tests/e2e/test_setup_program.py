@@ -16,7 +16,9 @@ HELLO = os.path.join(HERE, "..", "..", "examples", "hello", "hello.bwp")
 NO_PROJECT = "This setup program carries no installation project. Stamp a project into it with the author tool."
 
 
-class AuthorTool(unittest.TestCase):
+class WithTools(unittest.TestCase):
+    """The author tool and a plain setup program, and a scratch folder for each test."""
+
     @classmethod
     def setUpClass(cls):
         cls.wine = winetest.Wine()
@@ -28,6 +30,8 @@ class AuthorTool(unittest.TestCase):
         self.addCleanup(work.cleanup)
         self.work = work.name
 
+
+class AuthorTool(WithTools):
     def write(self, name, text):
         path = os.path.join(self.work, name)
         with open(path, "w", encoding="utf-8") as f:
@@ -90,18 +94,7 @@ class AuthorTool(unittest.TestCase):
         self.assertIn("carries no installation project", self.tool_run("show", self.setup).err)
 
 
-class SetupProgram(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.wine = winetest.Wine()
-        cls.tool = cls.wine.exe("bwproject")
-        cls.setup = cls.wine.exe("bwsetup")
-
-    def setUp(self):
-        work = tempfile.TemporaryDirectory(prefix="bw-e2e-")
-        self.addCleanup(work.cleanup)
-        self.work = work.name
-
+class SetupProgram(WithTools):
     def stamp(self, project, name):
         exe = os.path.join(self.work, name)
         result = self.wine.run(self.tool, "stamp", project, self.setup, exe)
