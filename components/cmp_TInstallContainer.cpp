@@ -332,6 +332,11 @@ TClassInfo& TInstallObject::StaticClass() {
 
 TInstallObject::TInstallObject(TComponent* owner) : TInstallContainer(owner) {}
 
+TInstallObject::~TInstallObject() {
+    if (FContainer)
+        FContainer->RemoveHelper(this);
+}
+
 void TInstallObject::ApplyDesignDefaults() {
     TCustomInstall* engine = InstallProgram().Engine;
     if (!IsDesigning() || !engine || engine == this)

@@ -162,6 +162,9 @@ class TInstallObject : public TInstallContainer {
 public:
     RTL_DECLARE_CLASS()
     explicit TInstallObject(rtl::TComponent* owner);
+    // Leaves its container's list while it is still an install object: objects that go with it
+    // (shortcuts with their target) may make the container renumber its helpers meanwhile.
+    ~TInstallObject() override;
 
     TInstallContainer* Container() const { return FContainer; }
     // Moves this object into C's helper list (or out of every list for none). Outside loading

@@ -3,7 +3,7 @@
 #include "common/routines_API.h"
 #include "common/routines_Registry.h"
 #include "common/routines_Strings.h"
-#include "components/cmp_TFileRelated.h"
+#include "components/cmp_TInstallFile.h"
 #include "engine/cmp_TInstall.h"
 #include "paths/routines_ExpandPaths.h"
 
@@ -85,12 +85,18 @@ TCustomInstall* Engine() {
     return InstallProgram().Engine;
 }
 
+// Component is not of the class the specifier serves.
+[[noreturn]] void Refuse(TComponent* component, const char* className,
+                         const std::string& standardName) {
+    throw IEPathSpecifier("%s must be a %s to use the %s path specifier",
+                          component ? component->Name() : "", className, standardName);
+}
+
 // The container of Component, which must be an install object.
 TInstallContainer* ContainerOf(TComponent* component, const std::string& standardName) {
     auto* object = dynamic_cast<TInstallObject*>(component);
     if (!object)
-        throw IEPathSpecifier("%s must be a %s to use the %s path specifier",
-                              component ? component->Name() : "", "TInstallObject", standardName);
+        Refuse(component, "TInstallObject", standardName);
     return object->Container();
 }
 
@@ -278,6 +284,27 @@ std::string TpsWindow::GetPath(TComponent*) {
     return GetWindowsDir();
 }
 
+BW_DEFINE_STANDARD_CLASS(TpsObjectLink)
+TpsObjectLink::TpsObjectLink(TComponent* owner)
+    : TStandardPathSpecifier(owner, "psObjectLink",
+                             "Path of the file or file group in the ObjectLink property") {}
+void TpsObjectLink::Validate(TComponent* component) {
+    const auto* link = dynamic_cast<TObjectLinkClient*>(component);
+    if (!link)
+        Refuse(component, "TCustomInstallShellLink", StandardName());
+    if (!link->LinkedObject())
+        throw IEPathSpecifier("Cannot use ddObjectLink for %s unless you assign a value to "
+                              "ObjectLink",
+                              component->Name());
+}
+std::string TpsObjectLink::GetPath(TComponent* component) {
+    Validate(component);
+    TInstallContainer* object = dynamic_cast<TObjectLinkClient*>(component)->LinkedObject();
+    if (auto* file = dynamic_cast<TCustomInstallFile*>(object))
+        return ExcludeTrailingBackslash(file->DestinationPath());
+    return ExcludeTrailingBackslash(object->GetDestPath());
+}
+
 #undef BW_DEFINE_STANDARD_CLASS
 
 // ---- The lists
@@ -324,22 +351,23 @@ const TClassInfo* const* StandardClasses() {
 } // namespace
 
 void EnsureStandardSpecifiers(TComponent* owner) {
+    for (const TClassInfo* const* type = StandardClasses(); *type; ++type)
+        EnsureStandardSpecifier(owner, **type);
+}
+
+void EnsureStandardSpecifier(TComponent* owner, const TClassInfo& type) {
     if (!owner)
         return;
     const TPathSpecifierList& specifiers = InstallProgram().Specifiers;
-    for (const TClassInfo* const* type = StandardClasses(); *type; ++type) {
-        bool present = false;
-        for (int i = 0; i < specifiers.Count() && !present; ++i)
-            present = specifiers.Items(i)->InheritsFrom(**type);
-        if (present)
-            continue;
-        auto* specifier = static_cast<TCustomPathSpecifier*>((*type)->Create(owner));
-        // Another component of the owner may hold the standard name: take the next free one.
-        std::string name = specifier->StandardName();
-        for (int n = 1; owner->FindComponent(name); ++n)
-            name = specifier->StandardName() + std::to_string(n);
-        specifier->SetName(name);
-    }
+    for (int i = 0; i < specifiers.Count(); ++i)
+        if (specifiers.Items(i)->InheritsFrom(type))
+            return;
+    auto* specifier = static_cast<TCustomPathSpecifier*>(type.Create(owner));
+    // Another component of the owner may hold the standard name: take the next free one.
+    std::string name = specifier->StandardName();
+    for (int n = 1; owner->FindComponent(name); ++n)
+        name = specifier->StandardName() + std::to_string(n);
+    specifier->SetName(name);
 }
 
 std::string SubstitutePath(std::string_view text, const std::string& path) {
@@ -362,6 +390,7 @@ void RegisterPathSpecifierClasses() {
     RegisterClassInfo(TPathSpecifier::StaticClass());
     for (const TClassInfo* const* type = StandardClasses(); *type; ++type)
         RegisterClassInfo(**type);
+    RegisterClassInfo(TpsObjectLink::StaticClass());
 }
 
 } // namespace bw

@@ -13,6 +13,8 @@
 
 namespace bw {
 
+class TInstallContainer;
+
 BW_DECLARE_IEXCEPTION(IEPathSpecifier, IException);
 BW_DECLARE_IEXCEPTION(IEPathSpecifierList, IException);
 
@@ -184,6 +186,25 @@ public:
     std::string GetPath(rtl::TComponent* component) override;
 };
 
+// What psObjectLink serves: a shortcut, whose target is an install object of the project.
+class TObjectLinkClient {
+public:
+    virtual TInstallContainer* LinkedObject() const = 0;
+
+protected:
+    ~TObjectLinkClient() = default;
+};
+
+// The installed path of a shortcut's ObjectLink: an install file's destination path, or another
+// object's destination directory. Only for shortcuts that have an ObjectLink.
+class TpsObjectLink : public TStandardPathSpecifier {
+public:
+    RTL_DECLARE_CLASS()
+    explicit TpsObjectLink(rtl::TComponent* owner);
+    void Validate(rtl::TComponent* component) override;
+    std::string GetPath(rtl::TComponent* component) override;
+};
+
 // Specifiers in the order they were made (references only).
 class TPathSpecifierList {
 public:
@@ -206,6 +227,8 @@ class TStandardPathSpecList : public TPathSpecifierList {};
 // Makes one of each standard specifier that the program does not have yet, owned by Owner and
 // named by its standard name. Nothing for no owner.
 void EnsureStandardSpecifiers(rtl::TComponent* owner);
+// The same for the one standard class Type.
+void EnsureStandardSpecifier(rtl::TComponent* owner, const rtl::TClassInfo& type);
 
 // Text with "%p" (either case) replaced by Path, "%%" by "%", and any other "%"-pair by its second
 // character; a "%" at the end is dropped.

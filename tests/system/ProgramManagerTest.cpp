@@ -1,76 +1,22 @@
 #include "system/cmp_TProgramManager.h"
 
-#include "common/routines_API.h"
-
-#include <gtest/gtest.h>
-
-#include <fstream>
-#include <sstream>
+#include "tests/system/SystemFixture.h"
 
 using namespace bw;
 
 namespace {
 
-// The text a Program Manager would have received: the system's ANSI code page.
-std::string Ansi(const std::string& utf8) {
-    const std::wstring wide = Widen(utf8);
-    std::string out(wide.size() * 2, '\0');
-    out.resize(static_cast<std::size_t>(
-        WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), out.data(),
-                            static_cast<int>(out.size()), nullptr, nullptr)));
-    return out;
-}
-
-std::string TempPath(const char* name) {
-    wchar_t dir[MAX_PATH];
-    GetTempPathW(MAX_PATH, dir);
-    return Narrow(dir) + name;
-}
+using test::Ansi;
+using test::ProgmanStandIn;
 
 // The stand-in Program Manager, started for the suite and ended after it.
 class ProgramManager : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        LogPath = TempPath("bw-progman-test.log");
-        DeleteFileW(Widen(LogPath).c_str());
-        wchar_t self[MAX_PATH];
-        GetModuleFileNameW(nullptr, self, MAX_PATH);
-        std::wstring exe = self;
-        exe = exe.substr(0, exe.rfind(L'\\') + 1) + L"progman_server.exe";
-        std::wstring command = L"\"" + exe + L"\" \"" + Widen(LogPath) + L"\"";
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
-        ASSERT_TRUE(CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                                   nullptr, &si, &Server))
-            << "cannot start " << Narrow(exe);
-        // Ready once it has registered its service.
-        for (int i = 0; i < 200 && Log().find("ready") == std::string::npos; ++i)
-            Sleep(50);
-        ASSERT_NE(Log().find("ready"), std::string::npos);
-    }
-    static void TearDownTestSuite() {
-        TerminateProcess(Server.hProcess, 0);
-        WaitForSingleObject(Server.hProcess, 5000);
-        CloseHandle(Server.hProcess);
-        CloseHandle(Server.hThread);
-        DeleteFileW(Widen(LogPath).c_str());
-    }
-
-    static std::string Log() {
-        std::ifstream in(Widen(LogPath).c_str(), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    // The lines the server logged since Mark.
-    static std::string Since(std::size_t mark) { return Log().substr(mark); }
-
-    static std::string LogPath;
-    static PROCESS_INFORMATION Server;
+    static void SetUpTestSuite() { ProgmanStandIn::Start(); }
+    static void TearDownTestSuite() { ProgmanStandIn::Stop(); }
+    static std::string Log() { return ProgmanStandIn::Log(); }
+    static std::string Since(std::size_t mark) { return ProgmanStandIn::Since(mark); }
 };
-
-std::string ProgramManager::LogPath;
-PROCESS_INFORMATION ProgramManager::Server;
 
 } // namespace
 
