@@ -25,6 +25,13 @@ end
 """
 INVALID = ("Invalid parameter <{}>. Valid command line parameters are: -b (Build), -d (Debug), "
            "-f (Transfer to floppies), -e (Called by self-extractor), -r (After reboot)")
+
+
+def exit_code(code):
+    """A Windows exit code as the Linux side of Wine reports it: its low 8 bits."""
+    return code & 0xFF
+
+
 NO_BUILD_DIR = ("You forgot to pass in the build directory. In Run | Parameters, follow this "
                 "format: -d \"-sC:\\My Build\"")
 
@@ -87,13 +94,13 @@ class EngineStartUp(unittest.TestCase):
         self.assertEqual(len(texts), 1)
         self.assertTrue(texts[0].startswith("The path of the loading program was not passed "
                                             "correctly."), texts)
-        self.assertEqual(program.wait(30).rc, 1603)
+        self.assertEqual(program.wait(30).rc, exit_code(1603))
 
     def test_a_resumption_without_a_record_fails_and_ends(self):
         texts, program = self.message_of_run("-r", "-sC:\\Source")
         self.assertEqual(texts, ["The TInstall could not either write or read unfinished "
                                  "business from the registry"])
-        self.assertEqual(program.wait(30).rc, 1603)
+        self.assertEqual(program.wait(30).rc, exit_code(1603))
 
 
 if __name__ == "__main__":

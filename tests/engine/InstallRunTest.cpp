@@ -236,13 +236,13 @@ TEST_F(InstallRecordTest, TheCleanupBatchIsWrittenOnlyForTheLoadingProgramsCopy)
     EXPECT_NE(text.find("ERASE " + bw::GetShortPath(bw::ThisModuleFileName()) + "\r\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("RMDIR /S /Q " +
-                        bw::ExcludeTrailingBackslash(
-                            bw::GetShortPath(bw::ExtractFilePath(bw::ThisModuleFileName()))) +
-                        "\r\n"),
-              std::string::npos)
+    // DELTREE exists only on the Windows 95 family.
+    const std::string dir = bw::ExcludeTrailingBackslash(
+        bw::GetShortPath(bw::ExtractFilePath(bw::ThisModuleFileName())));
+    const bool win95 = bw::GetWindowsVersion() == bw::TWindowsVersion::wvWin95;
+    EXPECT_NE(text.find((win95 ? "DELTREE /Y " : "RMDIR /S /Q ") + dir + "\r\n"), std::string::npos)
         << text;
-    EXPECT_EQ(text.find("DELTREE"), std::string::npos) << text;
+    EXPECT_EQ(text.find(win95 ? "RMDIR" : "DELTREE"), std::string::npos) << text;
     EXPECT_NE(text.find("ERASE " + bw::ChangeFileExt(self, ".PIF") + "\r\nERASE " + self + "\r\n"),
               std::string::npos)
         << text;
