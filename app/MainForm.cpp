@@ -6,6 +6,7 @@
 #include "net/cmp_TNetInstallLocation.h"
 #include "paths/cmp_TPathSpecifier.h"
 #include "rtl/ProjectReader.h"
+#include "system/SystemProgram.h"
 
 namespace app {
 
@@ -41,6 +42,7 @@ void RegisterProjectClasses() {
     bw::RegisterPathSpecifierClasses();
     bw::RegisterEngineClasses();
     bw::RegisterNetClasses();
+    bw::RegisterSystemClasses();
 }
 
 } // namespace app

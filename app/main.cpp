@@ -5,11 +5,14 @@
 #include "archive/cmp_TBrkwCompress.h"
 #include "components/cmp_TInstallContainer.h"
 #include "net/cmp_TNetInstallLocation.h"
+#include "system/SystemProgram.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // The program-wide install objects outlive every component, the application's included.
     bw::TInstallProgram installProgram;
     bw::TNetProgram netProgram;
+    // The registry and shortcut lists and the shared Program Manager client.
+    bw::TSystemProgram systemProgram;
     forms::TApplication application;
     // Long archive and download loops let the user interface run, so that Cancel works.
     bw::CreateSharedBrkwCompress();

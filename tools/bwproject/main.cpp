@@ -11,6 +11,7 @@
 #include "net/cmp_TNetInstallLocation.h"
 #include "rtl/ProjectReader.h"
 #include "rtl/ProjectWriter.h"
+#include "system/SystemProgram.h"
 #include "common/routines_API.h"
 
 #include <cstdio>
@@ -242,6 +243,7 @@ int wmain(int argc, wchar_t** argv) {
     // The install components of a project register themselves in the program-wide lists.
     bw::TInstallProgram installProgram;
     bw::TNetProgram netProgram;
+    bw::TSystemProgram systemProgram;
     try {
         return Run(args);
     } catch (const TUsageError& e) {
