@@ -253,16 +253,6 @@ void TCustomInstall::MainFormActivate(TComponent*) {
     Process();
 }
 
-void TCustomInstall::BuildFromBuildInf() {
-    throw IEInstall("Building a distribution (-b) is not available in this version");
-}
-
-void TCustomInstall::TransferToFloppies(const std::string& drive) {
-    throw IEInstall("Transferring a distribution to floppy disks (-f, drive %s) is not available "
-                    "in this version",
-                    drive);
-}
-
 void TCustomInstall::Notification(TComponent* component, TOperation operation) {
     if (operation == TOperation::opRemove && component == FMainForm) {
         FMainForm = nullptr;

@@ -165,10 +165,31 @@ public:
     // The translator's language into the install record before a restart, and back after it.
     void WriteLanguage();
     void RestoreLanguage();
-    // Builds the distribution that "BUILD.INF" describes (-b).
+    // Builds the distribution into the directory that the first line of "BUILD.INF", beside
+    // this program, names (-b); errors are shown in a message box. The program ends either way.
     void BuildFromBuildInf();
-    // Copies a built distribution onto floppy disks in Drive (-f).
+    // Copies the self-extracting distribution this program was started from (-e) onto floppy
+    // disks in Drive, asking for each further disk (-f). The program ends either way.
     void TransferToFloppies(const std::string& drive);
+
+    // The distribution in BuildDir: setup.exe, setup.1 and files.1, and for the internet the
+    // remote file list and the net archives; with StandAlone setup.1 and files.1 are appended to
+    // setup.exe, which then carries the whole distribution.
+    void BuildDistribution(const std::string& installProgram, const std::string& buildDir,
+                           bool standAlone);
+    // setup.1 and the loading program as setup.exe; without the loading program, a plain copy
+    // of InstallProgram.
+    void CopySetupProgram(const std::string& buildDir, const std::string& installProgram);
+    // setup.1: InstallProgram first, then every pre-setup file.
+    void BuildSetupArchive(const std::string& buildDir, const std::string& installProgram);
+    // Appends Setup1 and Files1 (when it exists) to SetupExe, then the extraction info block.
+    void CreateSelfExtractingExe(const std::string& setupExe, const std::string& setup1,
+                                 const std::string& files1);
+    // "filelist.lst" in the net directory beside the archive: a record of every install file
+    // compressed by this build.
+    void WriteRemoteFileList();
+    // Every install file counts as not yet compressed, then the container's build step.
+    void Compress(TCompressOptions options) override;
 
     // Parses the command line, finds the install record, sets the initial install type of the
     // tree and chooses the run mode.
@@ -204,6 +225,13 @@ private:
     std::string FCleanupBatch;
     bool FExceptionHooked = false;
 };
+
+// The extraction info block, the last 56 bytes of a self-extracting setup.exe: the positions of
+// the first and last bytes of the appended setup.1 and files.1 (0 and 0 without files.1).
+struct TExtractionInfo {
+    std::int32_t Setup1First, Setup1Last, Files1First, Files1Last;
+};
+TExtractionInfo ReadExtractionInfo(const std::string& path);
 
 // The engine a project names.
 class TInstall : public TCustomInstall {

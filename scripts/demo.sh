@@ -20,11 +20,11 @@ run() { "$root/scripts/wine-run.sh" "$@"; }
 mkdir -p "$demo"
 echo
 echo "== The author checks the project and stamps it into the setup program"
-run "$bin/tools/bwproject/bwproject.exe" check "$project"
-run "$bin/tools/bwproject/bwproject.exe" stamp "$project" "$bin/app/bwsetup.exe" "$demo/HelloSetup.exe"
+run "$bin/toolkit/bwproject.exe" check "$project"
+run "$bin/toolkit/bwproject.exe" stamp "$project" "$bin/toolkit/bwsetup.exe" "$demo/HelloSetup.exe"
 echo
 echo "== The project the stamped program carries"
-run "$bin/tools/bwproject/bwproject.exe" show "$demo/HelloSetup.exe"
+run "$bin/toolkit/bwproject.exe" show "$demo/HelloSetup.exe"
 
 echo
 echo "== The user starts it; this is what its window shows"

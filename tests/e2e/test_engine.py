@@ -76,11 +76,13 @@ class EngineStartUp(unittest.TestCase):
                 self.assertEqual(texts, [NO_BUILD_DIR])
                 self.assertEqual(program.wait(30).rc, 1)
 
-    def test_the_first_mode_switch_decides_and_says_it_is_not_available_yet(self):
+    def test_the_build_switch_goes_before_the_floppy_switch_before_the_restart_switch(self):
+        # The program here has no BUILD.INF beside it and was not started as a self-extractor.
         cases = [
-            (("-f", "-B"), "Building a distribution (-b) is not available in this version"),
-            (("-r", "-F"), "Transferring a distribution to floppy disks (-f, drive a:) is not "
-                           "available in this version"),
+            (("-f", "-B"), "Need to have a BUILD.INF file in this directory with the first line "
+                           "specifying the build directory"),
+            (("-r", "-F"), "Sorry... You can only transfer this installation to floppies through "
+                           "the self-extracting file. Usage example: setup.exe *TODISK"),
         ]
         for args, message in cases:
             with self.subTest(args=args):

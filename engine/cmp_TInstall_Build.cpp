@@ -1,0 +1,347 @@
+// Building the distribution and copying it onto floppies: the author's side of the engine. A build
+// (-b) compresses the project's files into files.1, puts this program and its pre-setup files
+// into setup.1, copies the loading program as setup.exe and appends both archives to it with the
+// extraction info block, so that setup.exe alone carries the whole distribution. A transfer (-f),
+// run from that self-extracting setup.exe, copies it onto floppy disks, spanning files.1 over as
+// many disks as it needs. Both run before the message loop; their errors end in a message box.
+#include "engine/cmp_TInstall.h"
+
+#include "archive/routines_FileStreams.h"
+#include "common/routines_API.h"
+#include "common/routines_FileSystem.h"
+#include "common/routines_Strings.h"
+#include "components/cmp_TInstallFile.h"
+
+#include <cstring>
+
+namespace bw {
+
+using namespace rtl;
+
+namespace {
+
+constexpr int kBlockSize = 56;
+constexpr char kSelfExtracting[] = "SELFEXTRACTING";
+
+void ProcessMessages() {
+    if (forms::Application)
+        forms::Application->ProcessMessages();
+}
+
+// A build or transfer reports its outcome to the author in a plain message box and ends.
+void ShowAndTerminate(const std::string& message, int exitCode) {
+    if (!forms::Application)
+        return;
+    if (!message.empty())
+        forms::Application->MessageBox(message, forms::Application->Title(), MB_OK);
+    forms::Application->ExitCode = exitCode;
+    forms::Application->Terminate();
+}
+
+void PutInt(std::uint8_t* p, std::int32_t v) {
+    std::memcpy(p, &v, 4);
+}
+
+std::int32_t GetInt(const std::uint8_t* p) {
+    std::int32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// Copies Count bytes from Source to Dest in blocks of 8192 bytes, letting the user interface run
+// after each; the number of bytes that arrived.
+std::int64_t CopyBytes(TStream& source, TStream& dest, std::int64_t count) {
+    std::uint8_t buffer[8192];
+    std::int64_t done = 0;
+    while (done < count) {
+        const std::int64_t want = std::min<std::int64_t>(sizeof buffer, count - done);
+        const std::int64_t read = source.Read(buffer, want);
+        const std::int64_t written = read > 0 ? dest.Write(buffer, read) : 0;
+        done += written;
+        ProcessMessages();
+        if (read != want || written != read)
+            break;
+    }
+    return dest.Flush() ? done : -1;
+}
+
+// Appends the whole file Path to Exe; the positions of its first and last byte in Exe.
+std::pair<std::int32_t, std::int32_t> AppendFile(TStream& exe, const std::string& path,
+                                                 const std::string& exePath) {
+    const auto source = TFileStream::Open(path, TFileMode::fmOpenRead);
+    const std::int64_t first = exe.Position();
+    const std::int64_t size = source ? source->Size() : -1;
+    if (!source || size < 0 || CopyBytes(*source, exe, size) != size)
+        throw IEInstall("Cannot create the self-extracting exe because %s could not be loaded "
+                        "onto %s",
+                        path, exePath);
+    return {static_cast<std::int32_t>(first), static_cast<std::int32_t>(first + size - 1)};
+}
+
+// The hourglass while a transfer runs, the normal cursor for questions and at its end.
+void SetWaitCursor(bool wait) {
+    SetCursor(LoadCursorW(nullptr, wait ? IDC_WAIT : IDC_ARROW));
+}
+
+// Writes the archive that starts at Offset in Source onto the disks in Disk, asking for each
+// further disk.
+void CopyFilesToDisks(TBrkwCompress& engine, const std::string& source, std::int32_t offset,
+                      const std::string& disk) {
+    struct TUnhook {
+        TBrkwCompress& Engine;
+        ~TUnhook() {
+            Engine.OnNewDisk = nullptr;
+            Engine.OnStatus = nullptr;
+        }
+    } unhook{engine};
+    engine.OnNewDisk = [](TBrkwCompress&, int diskNumber, std::string&) {
+        SetWaitCursor(false);
+        const std::string question =
+            Format(TranslateMessage("Please insert disk %d"), std::int64_t{diskNumber});
+        if (forms::Application->MessageBox(question, forms::Application->Title(),
+                                           MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+            throw IEInstall("Aborted by user");
+        SetWaitCursor(true);
+    };
+    engine.OnStatus = [](TBrkwCompress&, const TlzhFileStats&) { ProcessMessages(); };
+    engine.SetOffset(offset);
+    engine.SetCompressedFile(source);
+    engine.CopyToDisks(disk, "files.1");
+}
+
+} // namespace
+
+// ---- The extraction info block
+
+TExtractionInfo ReadExtractionInfo(const std::string& path) {
+    const auto exe = TFileStream::Open(path, TFileMode::fmOpenRead);
+    std::uint8_t block[kBlockSize];
+    if (!exe || exe->Size() < kBlockSize || !exe->SetPosition(exe->Size() - kBlockSize) ||
+        exe->Read(block, kBlockSize) != kBlockSize)
+        throw IEInstall("Could not read the extraction info from the archive file %s when trying "
+                        "to find the correct offset into the self extracting file",
+                        path);
+    return {GetInt(block + 16), GetInt(block + 20), GetInt(block + 24), GetInt(block + 28)};
+}
+
+// ---- Building (-b)
+
+void TCustomInstall::BuildFromBuildInf() {
+    try {
+        const std::string inf =
+            IncludeTrailingBackslash(ExtractFilePath(ThisModuleFileName())) + "BUILD.INF";
+        const auto file = TFileStream::Open(inf, TFileMode::fmOpenRead);
+        if (!file)
+            throw IEInstall("Need to have a BUILD.INF file in this directory with the first line "
+                            "specifying the build directory");
+        std::string text(static_cast<std::size_t>(std::max<std::int64_t>(file->Size(), 0)), '\0');
+        text.resize(static_cast<std::size_t>(std::max<std::int64_t>(
+            file->Read(text.data(), static_cast<std::int64_t>(text.size())), 0)));
+        TStringList lines;
+        lines.SetText(text);
+        if (lines.Count() == 0)
+            throw IEInstall(
+                "Must be 1 line in BUILD.INF. This line should specify the build directory");
+        // A blank line leaves the build directory empty: the files go to the current directory.
+        BuildDistribution(ThisModuleFileName(), Trim(lines[0]), true);
+        ShowAndTerminate("", 0);
+    } catch (const std::exception& e) {
+        ShowAndTerminate(e.what(), 1);
+    }
+}
+
+void TCustomInstall::BuildDistribution(const std::string& installProgram,
+                                       const std::string& buildDir, bool standAlone) {
+    if (standAlone && !FUseLoadingProgram)
+        throw IEInstall("Cannot build a stand alone executable if the UseLoadingProgram property "
+                        "of the TInstall is set to False");
+    const std::string dir = buildDir.empty() ? std::string() : IncludeTrailingBackslash(buildDir);
+    const std::string setupExe = dir + "setup.exe", setup1 = dir + "setup.1",
+                      files1 = dir + "files.1";
+    CopySetupProgram(buildDir, installProgram);
+
+    // files.1 is the engine's archive for the length of the build.
+    TCustomPathSpecifier* const savedType = ArchiveFileType();
+    const std::string savedFile = ArchiveFile();
+    struct TRestore {
+        TCustomInstall& Engine;
+        TCustomPathSpecifier* Type;
+        std::string File;
+        ~TRestore() {
+            Engine.SetArchiveFileType(Type);
+            Engine.SetArchiveFile(File);
+        }
+    } restore{*this, savedType, savedFile};
+    SetArchiveFileType(nullptr);
+    SetArchiveFile(files1);
+
+    using O = TCompressOption;
+    switch (FDistributeType) {
+    case TDistributeType::dtTraditional:
+        Compress(
+            {O::coGatherArchives, O::coReserved, O::coForceNetFilesLocal, O::coIncludeExcluded});
+        break;
+    case TDistributeType::dtWeb:
+        Compress({O::coGatherArchives, O::coReserved, O::coForceFilesNet, O::coIncludeExcluded});
+        WriteRemoteFileList();
+        break;
+    case TDistributeType::dtTraditionalNet:
+        Compress({O::coGatherArchives, O::coReserved, O::coIncludeExcluded});
+        WriteRemoteFileList();
+        break;
+    }
+    if (standAlone)
+        CreateSelfExtractingExe(setupExe, setup1, files1);
+}
+
+void TCustomInstall::CopySetupProgram(const std::string& buildDir,
+                                      const std::string& installProgram) {
+    if (!FUseLoadingProgram) {
+        ForceDirectories(buildDir);
+        const std::string target =
+            IncludeTrailingBackslash(buildDir) + ExtractFileName(installProgram);
+        if (!CopyFileW(Widen(installProgram).c_str(), Widen(target).c_str(), FALSE))
+            throw IEInstall("Cannot copy the installation application from %s to %s",
+                            installProgram, target);
+        return;
+    }
+    try {
+        BuildSetupArchive(buildDir, installProgram);
+    } catch (const EbcDiskFull&) {
+        throw IEInstall(
+            "The disk that you have specified has been determined to be either too full or is "
+            "corrupt while trying to copy the SETUP.1 archive file. You should probably clear "
+            "all files off of the drive. Minimally, you should leave enough space on the drive "
+            "for the SETUP.1 archive file.");
+    }
+    const std::string toolkit = FindToolkitDirectory(false);
+    if (toolkit.empty())
+        throw IEInstall("The HKEY_LOCAL_MACHINE | %s key in the registry is either missing or "
+                        "points to an invalid Brackwen directory",
+                        std::string("\\Software\\Quillmore\\B32V35"));
+    const std::string loader = IncludeTrailingBackslash(toolkit) + "BrackwenLoadProgram.exe";
+    if (!FileExists(loader))
+        throw IEInstall("The loader program %s was not found", loader);
+    const std::string setupExe =
+        (buildDir.empty() ? std::string() : IncludeTrailingBackslash(buildDir)) + "setup.exe";
+    if (!CopyFileW(Widen(loader).c_str(), Widen(setupExe).c_str(), FALSE))
+        throw IEInstall("Cannot copy the loading program from %s to %s", loader, setupExe);
+}
+
+void TCustomInstall::BuildSetupArchive(const std::string& buildDir,
+                                       const std::string& installProgram) {
+    if (Trim(installProgram).empty())
+        throw IEInstall("Cannot create setup file. Executable is blank");
+    if (!FileExists(installProgram))
+        throw IEInstall("TInstall: Cannot find the executable file %s", installProgram);
+    const std::string setup1 =
+        (buildDir.empty() ? std::string() : IncludeTrailingBackslash(buildDir)) + "setup.1";
+    // The install program comes first: the loading program starts the first file of setup.1.
+    // A fresh archive for it, then each pre-setup file added.
+    const auto compress = [&](const std::string& path, TlzhCommand command) {
+        TCustomInstallFile file(nullptr); // Net False: its data travel in setup.1
+        file.SetFileName(ExtractFileName(path));
+        file.SetIncludeFromDir(ExcludeTrailingBackslash(ExtractFilePath(path)));
+        file.SetAddToArchive(command);
+        file.SetArchiveFileType(nullptr);
+        file.SetArchiveFile(setup1);
+        file.Compress();
+    };
+    compress(installProgram, TlzhCommand::lzcOverwrite);
+    for (int i = 0; i < FPresetupFiles->Count(); ++i)
+        compress((*FPresetupFiles)[i], TlzhCommand::lzcOnlyAdd);
+}
+
+// Every install file starts the build as not yet compressed: the remote file list names those
+// that this build compressed.
+void TCustomInstall::Compress(TCompressOptions options) {
+    const TCustomInstallFileList& files = InstallProgram().InstallFiles;
+    for (int i = 0; i < files.Count(); ++i)
+        files.Items(i)->SetCompressedInThisBuild(false);
+    TFileContainer::Compress(options);
+}
+
+void TCustomInstall::CreateSelfExtractingExe(const std::string& setupExe, const std::string& setup1,
+                                             const std::string& files1) {
+    std::uint8_t block[kBlockSize] = {};
+    block[0] = sizeof kSelfExtracting - 1;
+    std::memcpy(block + 1, kSelfExtracting, sizeof kSelfExtracting - 1);
+    const auto exe = TFileStream::Open(setupExe, TFileMode::fmOpenReadWrite);
+    if (!exe || exe->Seek(0, TSeekOrigin::soEnd) < 0)
+        throw IEInstall("Cannot create the self-extracting exe because %s could not be loaded "
+                        "onto %s",
+                        setup1, setupExe);
+    const auto [setupFirst, setupLast] = AppendFile(*exe, setup1, setupExe);
+    PutInt(block + 16, setupFirst);
+    PutInt(block + 20, setupLast);
+    if (FileExists(files1)) {
+        const auto [filesFirst, filesLast] = AppendFile(*exe, files1, setupExe);
+        PutInt(block + 24, filesFirst);
+        PutInt(block + 28, filesLast);
+    }
+    if (exe->Write(block, kBlockSize) != kBlockSize || !exe->Flush())
+        throw IEInstall("Cannot write the extraction info block onto %s", setupExe);
+}
+
+void TCustomInstall::WriteRemoteFileList() {
+    const std::string dir =
+        IncludeTrailingBackslash(ExtractFilePath(ArchiveFile())) + GetNetDirectory();
+    ForceDirectories(dir);
+    const std::string path = IncludeTrailingBackslash(dir) + "filelist.lst";
+    TMemoryStream list;
+    const TCustomInstallFileList& files = InstallProgram().InstallFiles;
+    std::int32_t count = 0;
+    for (int i = 0; i < files.Count(); ++i)
+        count += files.Items(i)->CompressedInThisBuild() ? 1 : 0;
+    list.Write(&count, 4);
+    for (int i = 0; i < files.Count(); ++i)
+        if (files.Items(i)->CompressedInThisBuild())
+            files.Items(i)->WriteFileListRecord(list);
+    const auto file = TFileStream::Open(path, TFileMode::fmCreate);
+    const std::int64_t size = static_cast<std::int64_t>(list.Bytes().size());
+    if (!file || file->Write(list.Bytes().data(), size) != size || !file->Flush())
+        throw IEInstall("Cannot write the remote file list %s", path);
+}
+
+// ---- The floppy transfer (-f)
+
+void TCustomInstall::TransferToFloppies(const std::string& drive) {
+    try {
+        SetWaitCursor(true);
+        ProcessMessages();
+        if (!HasSwitch(TInstallSwitch::sE))
+            throw IEInstall("Sorry... You can only transfer this installation to floppies through "
+                            "the self-extracting file. Usage example: setup.exe *TODISK");
+        const std::string source = GetArchivePath();
+        const TExtractionInfo info = ReadExtractionInfo(source);
+        const std::string disk = IncludeTrailingBackslash(drive);
+        {
+            ShowStatusMessage("Transferring this installation to floppies. Please wait...");
+            struct TClearStatus {
+                TCustomInstall& Engine;
+                ~TClearStatus() { Engine.ClearStatusMessage(); }
+            } clearStatus{*this};
+            const auto exe = TFileStream::Open(source, TFileMode::fmOpenRead);
+            const auto loader = TFileStream::Open(disk + "setup.exe", TFileMode::fmCreate);
+            if (!exe || !loader || CopyBytes(*exe, *loader, info.Setup1First) != info.Setup1First)
+                throw IEInstall("Cannot create setup.exe on the A drive. Probably not enough room");
+            const std::int64_t setupSize = std::int64_t{info.Setup1Last} - info.Setup1First + 1;
+            const auto setup1 = TFileStream::Open(disk + "setup.1", TFileMode::fmCreate);
+            if (!setup1 || !exe->SetPosition(info.Setup1First) ||
+                CopyBytes(*exe, *setup1, setupSize) != setupSize)
+                throw IEInstall("Cannot create setup.1 on the A drive. Probably not enough room");
+        }
+        // A distribution without project files has no files.1 to span.
+        if (info.Files1First != 0)
+            CopyFilesToDisks(*SharedBrkwCompress(), source, info.Files1First, disk);
+        SetWaitCursor(false);
+        ProcessMessages();
+        ShowAndTerminate("", 0);
+    } catch (const std::exception& e) {
+        SetWaitCursor(false);
+        ShowAndTerminate(e.what(), 1);
+        ProcessMessages();
+    }
+}
+
+} // namespace bw
