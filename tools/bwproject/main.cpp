@@ -3,6 +3,7 @@
 //   bwproject check PROJECT                   read the project as the setup program will
 //   bwproject stamp PROJECT SETUP_EXE OUT_EXE  check, then write it into a copy of a setup program
 //   bwproject show EXE                         print the project an executable carries
+//   bwproject build PROJECT BUILD_DIR          stamp, then build the distribution into BUILD_DIR
 //
 // Exit codes: 0 done, 1 the project or executable is at fault, 2 wrong usage.
 #include "app/MainForm.h"
@@ -13,6 +14,8 @@
 #include "rtl/ProjectWriter.h"
 #include "system/SystemProgram.h"
 #include "common/routines_API.h"
+
+#include <shellapi.h>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -35,6 +38,9 @@ const char kUsage[] =
     "      project's folder, and writes it into OUT_EXE, a copy of SETUP_EXE.\n"
     "  bwproject show EXE\n"
     "      Prints the project that EXE carries, in the project text format.\n"
+    "  bwproject build PROJECT BUILD_DIR\n"
+    "      Stamps PROJECT into the setup program beside this tool and runs it with\n"
+    "      -b: the distribution (setup.exe, setup.1, files.1) goes to BUILD_DIR.\n"
     "  bwproject classes\n"
     "      Prints the reference of every class a project may name (Markdown).\n"
     "  bwproject --help\n"
@@ -95,6 +101,124 @@ int Stamp(const std::string& project, const std::string& setupExe, const std::st
                                          static_cast<int>(GetLastError())));
     app::WriteProjectResources(outExe, rtl::WriteProjectText(*form), form->ApplicationTitle());
     Print(stdout, rtl::Format("%s: stamped into %s\n", project, outExe));
+    return 0;
+}
+
+// The full path of a file or folder.
+std::string FullPath(const std::string& path) {
+    std::wstring full(MAX_PATH * 4, L'\0');
+    const DWORD n = GetFullPathNameW(Widen(path).c_str(), static_cast<DWORD>(full.size()),
+                                     full.data(), nullptr);
+    if (n == 0 || n >= full.size())
+        throw rtl::Exception(rtl::Format("Cannot find the full path of %s", path));
+    full.resize(n);
+    return Narrow(full);
+}
+
+FILETIME LastWriteTime(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data))
+        throw rtl::Exception(rtl::Format("Cannot read the time of %s", path));
+    return data.ftLastWriteTime;
+}
+
+void CopyInto(const std::string& source, const std::string& target) {
+    if (!CopyFileW(Widen(source).c_str(), Widen(target).c_str(), FALSE))
+        throw rtl::Exception(rtl::Format("Cannot copy %s to %s (error %d)", source, target,
+                                         static_cast<int>(GetLastError())));
+}
+
+// Starts Program with Parameters through the shell, which asks for the administrator's rights
+// the setup program's manifest requires, and waits for its end; its exit code.
+DWORD RunAndWait(const std::string& program, const std::string& parameters) {
+    const std::wstring file = Widen(program), args = Widen(parameters);
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+    info.lpFile = file.c_str();
+    info.lpParameters = args.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExW(&info) || !info.hProcess)
+        throw rtl::Exception(
+            rtl::Format("Cannot start %s (error %d)", program, static_cast<int>(GetLastError())));
+    WaitForSingleObject(info.hProcess, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(info.hProcess, &code);
+    CloseHandle(info.hProcess);
+    return code;
+}
+
+// The folder in which the setup program is stamped and run: inside the build directory, under
+// a fixed name, so that a second build of the same project stores the same path in setup.1.
+// It holds the toolkit's marker and loading program too, so that the build finds them beside
+// the setup program; it is removed after the build.
+struct TStage {
+    std::string Dir;
+    std::vector<std::string> Files;
+    ~TStage() {
+        for (const std::string& file : Files)
+            DeleteFileW(Widen(file).c_str());
+        RemoveDirectoryW(Widen(Dir).c_str());
+    }
+    std::string Add(const std::string& name) {
+        Files.push_back(Dir + "\\" + name);
+        return Files.back();
+    }
+};
+
+int Build(const std::string& project, const std::string& buildDirArg) {
+    const std::string toolkit = FolderOf(bw::ThisModuleFileName());
+    const std::string setupProgram = toolkit + "bwsetup.exe";
+    const std::string buildDir = FullPath(buildDirArg);
+    for (const char* name : {"bwsetup.exe", "B32V35.TXT", "BrackwenLoadProgram.exe"})
+        if (GetFileAttributesW(Widen(toolkit + name).c_str()) == INVALID_FILE_ATTRIBUTES)
+            throw rtl::Exception(rtl::Format("The toolkit folder %s has no %s", toolkit, name));
+    if (!CreateDirectoryW(Widen(buildDir).c_str(), nullptr) &&
+        GetLastError() != ERROR_ALREADY_EXISTS)
+        throw rtl::Exception(rtl::Format("Cannot create the build directory %s", buildDir));
+    TStage stage{buildDir + "\\~program", {}};
+    if (!CreateDirectoryW(Widen(stage.Dir).c_str(), nullptr) &&
+        GetLastError() != ERROR_ALREADY_EXISTS)
+        throw rtl::Exception(rtl::Format("Cannot create the folder %s", stage.Dir));
+
+    // The program is named after the project; it is the first file of setup.1.
+    std::string base = project.substr(project.find_last_of("\\/:") + 1);
+    base = base.substr(0, base.find_last_of('.')) + ".exe";
+    const std::string program = stage.Add(base);
+    Stamp(project, setupProgram, program);
+    // setup.1 records the program's time: the time of its sources, not of this run.
+    FILETIME time = LastWriteTime(project);
+    const FILETIME setupTime = LastWriteTime(setupProgram);
+    if (CompareFileTime(&setupTime, &time) > 0)
+        time = setupTime;
+    const HANDLE file = CreateFileW(Widen(program).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                                    OPEN_EXISTING, 0, nullptr);
+    const bool timed = file != INVALID_HANDLE_VALUE && SetFileTime(file, nullptr, nullptr, &time);
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    if (!timed)
+        throw rtl::Exception(rtl::Format("Cannot set the time of %s", program));
+    for (const char* name : {"B32V35.TXT", "BrackwenLoadProgram.exe"})
+        CopyInto(toolkit + name, stage.Add(name));
+    const std::string inf = stage.Add("BUILD.INF");
+    std::ofstream(Widen(inf).c_str(), std::ios::binary) << buildDir << "\r\n";
+
+    const DWORD code = RunAndWait(program, "-b");
+    if (code != 0) {
+        Print(stderr, rtl::Format("%s: the build into %s failed (exit code %d); the setup "
+                                  "program said why\n",
+                                  project, buildDir, static_cast<int>(code)));
+        return 1;
+    }
+    Print(stdout, rtl::Format("%s: built into %s\n", project, buildDir));
+    for (const char* name : {"setup.exe", "setup.1", "files.1"}) {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (GetFileAttributesExW(Widen(buildDir + "\\" + name).c_str(), GetFileExInfoStandard,
+                                 &data))
+            Print(stdout, rtl::Format("  %s  %d bytes\n", name,
+                                      static_cast<std::int64_t>(data.nFileSizeLow) |
+                                          (static_cast<std::int64_t>(data.nFileSizeHigh) << 32)));
+    }
     return 0;
 }
 
@@ -222,6 +346,10 @@ int Run(const std::vector<std::string>& args) {
     if (command == "show") {
         expect(1);
         return Show(args[1]);
+    }
+    if (command == "build") {
+        expect(2);
+        return Build(args[1], args[2]);
     }
     if (command == "classes") {
         expect(0);

@@ -1,0 +1,264 @@
+#!/usr/bin/env python3
+"""Building a distribution as an author does: `bwproject build` stamps a project and runs the
+setup program with -b, which writes setup.exe, setup.1 and files.1 into the build directory and
+joins them into one self-extracting setup.exe. The files are read here by the archive format and
+the extraction info block as documented, independently of the programs; the built setup.exe is
+then run as a user would and installs the product. A second build of the same sources gives the
+same bytes. The build's failures each end in a message box."""
+
+import os
+import shutil
+import struct
+import sys
+import tempfile
+import unittest
+import zlib
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import winetest  # noqa: E402
+
+TITLE = "Build Test Installation"
+PRODUCT = "Build Test"
+MESSAGE_BOX = ("--class", "#32770")
+DEST = ("Program Files (x86)", "Quillmore", PRODUCT)
+PAYLOAD = {"Readme.txt": b"read me\r\n", "Data.bin": bytes(range(256)) * 400,
+           "Empty.txt": b""}
+PRESETUP = ("Helper.txt", b"a file the loading program unpacks first\r\n")
+
+
+def project_text(presetup, extra="", install_extra=""):
+    files = "".join(f"""  object File{i}: TInstallFile
+    Container = Install1
+    IncludeFromDir = 'payload'
+    FileName = '{name}'
+    DestName = '{name}'
+    ArchiveFileType = psContainerArchiveFile
+    DestDirType = psContainerDestDir
+    UniqueID = {i}
+  end
+""" for i, name in enumerate(PAYLOAD))
+    presetup_lines = f"    PresetupFiles = ('{presetup}')\n" if presetup else ""
+    return f"""object Form1: TForm1
+  ApplicationTitle = '{TITLE}'
+  Caption = 'Build Test'
+  object Install1: TInstall
+    DestDir = '\\Quillmore\\{PRODUCT}'
+    AutoMaximizeWindow = False
+    Information.ProductName = '{PRODUCT}'
+{presetup_lines}{install_extra}  end
+  object psContainerArchiveFile: TpsContainerArchiveFile
+  end
+  object psContainerDestDir: TpsContainerDestDir
+  end
+{extra}{files}end
+"""
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def exit_code(code):
+    """A Windows exit code as the Linux side of Wine reports it: its low 8 bits."""
+    return code & 0xFF
+
+
+def archive_entries(data):
+    """The files of a single-file archive, read by its documented layout: [(stored name,
+    contents, file ID, header)] in header order."""
+    count, spanned = struct.unpack_from("<iB", data, 0)
+    assert spanned == 0, "a single-file archive"
+    entries, position = [], 5
+    for _ in range(count):
+        header = data[position:position + 172]
+        end, = struct.unpack_from("<i", header, 16)
+        name = header[21:21 + header[20]].decode("latin-1")
+        next_header, size, start, compressed = struct.unpack_from("<iiii", header, 124)
+        file_id, = struct.unpack_from("<i", header, 144)
+        assert start == position + 172 and end == start + compressed - 1 == next_header - 1
+        contents = zlib.decompress(data[start:end + 1])
+        assert len(contents) == size
+        entries.append((name, contents, file_id, header))
+        position = next_header
+    assert position == len(data), "the chain of headers ends at the end of the archive"
+    return entries
+
+
+class Build(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.wine = winetest.Wine()
+        work = tempfile.TemporaryDirectory(prefix="bw-e2e-build-")
+        cls.addClassCleanup(work.cleanup)
+        cls.work = work.name
+        payload = os.path.join(cls.work, "payload")
+        os.makedirs(payload)
+        for name, data in [*PAYLOAD.items(), PRESETUP]:
+            with open(os.path.join(payload, name), "wb") as f:
+                f.write(data)
+        cls.presetup = winetest.Wine.winpath(os.path.join(payload, PRESETUP[0]))
+        cls.project = os.path.join(cls.work, "buildtest.bwp")
+        with open(cls.project, "w", encoding="utf-8") as f:
+            f.write(project_text(cls.presetup))
+        cls.out = os.path.join(cls.work, "dist")
+        cls.built = cls.build(cls.project, cls.out)
+
+    @classmethod
+    def build(cls, project, out):
+        """Builds Project into Out with the author tool; the bytes of the three files."""
+        result = cls.wine.run("bwproject", "build", project, out, timeout=180)
+        if result.rc != 0:
+            raise AssertionError(f"bwproject build failed: {result}")
+        return {name: read(os.path.join(out, name)) for name in ("setup.exe", "setup.1",
+                                                                 "files.1")}
+
+    def test_setup_exe_is_the_loader_with_both_archives_and_the_block(self):
+        loader = read(self.wine.exe("BrackwenLoadProgram"))
+        setup1, files1, exe = (self.built[n] for n in ("setup.1", "files.1", "setup.exe"))
+        self.assertEqual(exe[:len(loader)], loader)
+        block = exe[-56:]
+        self.assertEqual(block[:16], b"\x0eSELFEXTRACTING\x00")
+        positions = struct.unpack_from("<4i", block, 16)
+        first_files = len(loader) + len(setup1)
+        self.assertEqual(positions, (len(loader), first_files - 1, first_files,
+                                     first_files + len(files1) - 1))
+        self.assertEqual(block[32:], bytes(24))
+        self.assertEqual(len(exe), first_files + len(files1) + 56)
+        self.assertEqual(exe[len(loader):first_files], setup1)
+        self.assertEqual(exe[first_files:-56], files1)
+        # Nothing but the distribution is left in the build directory.
+        self.assertEqual(sorted(os.listdir(self.out)), ["files.1", "setup.1", "setup.exe"])
+
+    def test_setup_1_holds_the_program_first_then_the_presetup_files(self):
+        entries = archive_entries(self.built["setup.1"])
+        self.assertEqual(len(entries), 2)
+        program, helper = entries
+        self.assertTrue(program[0].lower().endswith("\\~program\\buildtest.exe"), program[0])
+        self.assertEqual(program[1][:2], b"MZ")
+        self.assertEqual((helper[0], helper[1]), (self.presetup, PRESETUP[1]))
+
+    def test_files_1_holds_the_project_files_under_their_ids(self):
+        entries = archive_entries(self.built["files.1"])
+        payload = winetest.Wine.winpath(os.path.join(self.work, "payload"))
+        self.assertEqual([(name, data, file_id) for name, data, file_id, _ in entries],
+                         [(payload + "\\" + name, data, i)
+                          for i, (name, data) in enumerate(PAYLOAD.items())])
+
+    def test_a_traditional_distribution_has_no_remote_file_list(self):
+        found = [names for _, _, names in os.walk(self.out) if "filelist.lst" in names]
+        self.assertEqual(found, [])
+
+    def test_the_same_sources_build_the_same_bytes_and_file_times_count(self):
+        # The first build moved away, the same project built into the same directory again.
+        first = os.path.join(self.work, "first")
+        shutil.copytree(self.out, first)
+        self.addCleanup(shutil.rmtree, first)
+        self.assertEqual(self.build(self.project, self.out), self.built)
+        # A source file touched: its time is in the archive's header, so files.1 changes.
+        data = os.path.join(self.work, "payload", "Data.bin")
+        stat = os.stat(data)
+        os.utime(data, (stat.st_atime, stat.st_mtime + 60))
+        try:
+            again = self.build(self.project, self.out)
+        finally:
+            os.utime(data, (stat.st_atime, stat.st_mtime))
+        self.assertEqual(again["setup.1"], self.built["setup.1"])
+        self.assertNotEqual(again["files.1"], self.built["files.1"])
+
+    def test_the_built_setup_exe_installs_the_product(self):
+        dest = os.path.join(self.wine.prefix, "drive_c", *DEST)
+        shutil.rmtree(dest, ignore_errors=True)
+        self.addCleanup(shutil.rmtree, dest, True)
+        result = self.wine.run(os.path.join(self.out, "setup.exe"), timeout=120)
+        self.assertEqual(result.rc, 0, result)
+        self.assertEqual({name: read(os.path.join(dest, name)) for name in os.listdir(dest)},
+                         PAYLOAD)
+
+
+class BuildFailures(unittest.TestCase):
+    """The stamped setup program run with -b from a folder set up for each case."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.wine = winetest.Wine()
+        work = tempfile.TemporaryDirectory(prefix="bw-e2e-buildfail-")
+        cls.addClassCleanup(work.cleanup)
+        cls.work = work.name
+        project = os.path.join(cls.work, "fail.bwp")
+        with open(project, "w", encoding="utf-8") as f:
+            f.write(project_text(""))
+        os.makedirs(os.path.join(cls.work, "payload"))
+        for name, data in PAYLOAD.items():
+            with open(os.path.join(cls.work, "payload", name), "wb") as f:
+                f.write(data)
+        cls.program = os.path.join(cls.work, "fail.exe")
+        stamped = cls.wine.run("bwproject", "stamp", project, cls.wine.exe("bwsetup"),
+                               cls.program)
+        if stamped.rc != 0:
+            raise winetest.WineError(f"stamping the test project failed: {stamped}")
+
+    def folder(self, name, build_inf=None, toolkit=()):
+        """A folder holding the stamped program, BUILD.INF with the given text (none: no file)
+        and the named files of the toolkit folder."""
+        folder = os.path.join(self.work, name)
+        os.makedirs(folder)
+        program = os.path.join(folder, "fail.exe")
+        shutil.copyfile(self.program, program)
+        if build_inf is not None:
+            with open(os.path.join(folder, "BUILD.INF"), "w", newline="") as f:
+                f.write(build_inf)
+        toolkit_dir = os.path.dirname(self.wine.exe("bwsetup"))
+        for file in toolkit:
+            shutil.copyfile(os.path.join(toolkit_dir, file), os.path.join(folder, file))
+        return folder, program
+
+    def message_of_run(self, program, *args):
+        """Runs the program, reads its message box, answers OK; the text and the exit code."""
+        run = self.wine.start(program, *args)
+        self.addCleanup(run.kill)
+        box = self.wine.window(*MESSAGE_BOX)
+        self.assertEqual(box.title, TITLE)
+        texts = [c.text for c in box.controls if c.cls == "Static" and c.text]
+        self.assertEqual(self.wine.robot("click", *MESSAGE_BOX, "--button", "OK").rc, 0)
+        return texts, run.wait(30).rc
+
+    def test_each_failure_names_its_cause(self):
+        win = winetest.Wine.winpath
+        both = ("B32V35.TXT", "BrackwenLoadProgram.exe")
+        blocked = os.path.join(self.work, "blocked")
+        os.makedirs(os.path.join(blocked, "setup.exe"))  # a folder where the copy must go
+        cases = [
+            ("empty", "", (), lambda d: "Must be 1 line in BUILD.INF. This line should specify "
+                                        "the build directory"),
+            ("notoolkit", win(self.work) + "\\out1\r\n", (),
+             lambda d: "The HKEY_LOCAL_MACHINE | \\Software\\Quillmore\\B32V35 key in the "
+                       "registry is either missing or points to an invalid Brackwen directory"),
+            ("noloader", win(self.work) + "\\out2\r\n", both[:1],
+             lambda d: f"The loader program {win(d)}\\BrackwenLoadProgram.exe was not found"),
+            ("blockedcopy", win(blocked) + "\r\n", both,
+             lambda d: f"Cannot copy the loading program from {win(d)}\\BrackwenLoadProgram.exe "
+                       f"to {win(blocked)}\\setup.exe"),
+        ]
+        for name, inf, toolkit, message in cases:
+            with self.subTest(name):
+                folder, program = self.folder(name, inf, toolkit)
+                texts, rc = self.message_of_run(program, "-b")
+                self.assertEqual(texts, [message(folder)])
+                self.assertEqual(rc, 1)
+
+    def test_an_extraction_info_block_that_cannot_be_read_is_named(self):
+        folder, program = self.folder("short")
+        with open(os.path.join(folder, "short.exe"), "wb") as f:
+            f.write(b"MZ" + bytes(50))
+        texts, rc = self.message_of_run(program, "-f", "-s" + winetest.Wine.winpath(folder),
+                                        "-eshort.exe")
+        self.assertEqual(texts, ["Could not read the extraction info from the archive file "
+                                 f"{winetest.Wine.winpath(folder)}\\short.exe when trying to "
+                                 "find the correct offset into the self extracting file"])
+        self.assertEqual(rc, 1)
+
+
+if __name__ == "__main__":
+    unittest.main()
