@@ -11,6 +11,7 @@ import shutil
 import struct
 import sys
 import tempfile
+import time
 import unittest
 import zlib
 
@@ -175,6 +176,51 @@ class Build(unittest.TestCase):
         self.assertEqual(result.rc, 0, result)
         self.assertEqual({name: read(os.path.join(dest, name)) for name in os.listdir(dest)},
                          PAYLOAD)
+
+
+class WebBuild(unittest.TestCase):
+    """dtWeb: the files go into the net archives, listed in the remote file list."""
+
+    def test_the_remote_file_list_has_a_record_of_72_bytes_for_each_file(self):
+        wine = winetest.Wine()
+        work = tempfile.TemporaryDirectory(prefix="bw-e2e-webbuild-")
+        self.addCleanup(work.cleanup)
+        payload = os.path.join(work.name, "payload")
+        os.makedirs(payload)
+        for name, data in PAYLOAD.items():
+            with open(os.path.join(payload, name), "wb") as f:
+                f.write(data)
+        project = os.path.join(work.name, "web.bwp")
+        with open(project, "w", encoding="utf-8") as f:
+            f.write(project_text("", extra="""  object Web: TNetLocation
+    LoginInformation.Hostname = '127.0.0.1'
+    LoginInformation.Directory = 'product'
+  end
+""", install_extra="    NetLocation = Web\n    DistributeType = dtWeb\n"))
+        out = os.path.join(work.name, "dist")
+        result = wine.run("bwproject", "build", project, out, timeout=180)
+        self.assertEqual(result.rc, 0, result)
+        net = os.path.join(out, "127.0.0.1", "product")
+        listing = read(os.path.join(net, "filelist.lst"))
+        count, = struct.unpack_from("<i", listing, 0)
+        self.assertEqual((count, len(listing)), (len(PAYLOAD), 4 + 72 * len(PAYLOAD)))
+        for i, (name, data) in enumerate(PAYLOAD.items()):
+            with self.subTest(name):
+                record = listing[4 + 72 * i:4 + 72 * (i + 1)]
+                size, date = struct.unpack_from("<id", record, 0)
+                mtime = os.stat(os.path.join(payload, name)).st_mtime
+                local = mtime + time.localtime(mtime).tm_gmtoff
+                self.assertEqual(size, len(data))
+                self.assertAlmostEqual(date, local / 86400 + 25569, delta=2.5 / 86400)
+                self.assertEqual(record[12:52], f"File{i}".encode().ljust(40, b"\0"))
+                self.assertEqual(record[52:], bytes(20))  # no version resource
+        # Every file travels in the engine's net archive; files.1 has none.
+        entries = archive_entries(read(os.path.join(net, "Install1.1")))
+        self.assertEqual([e[1] for e in entries], list(PAYLOAD.values()))
+        self.assertFalse(os.path.exists(os.path.join(out, "files.1")))
+        # Without files.1 the block names none.
+        self.assertEqual(struct.unpack_from("<2i", read(os.path.join(out, "setup.exe"))[-56:], 24),
+                         (0, 0))
 
 
 class BuildFailures(unittest.TestCase):
