@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""The floppy transfer as an author starts it: `setup.exe *TODISK` of a built distribution copies
+the loading program, setup.1 and files.1 onto drive A:, a real 1.44 MB tmpfs, and spans files.1
+over numbered disk files as each disk fills; the robot answers "Please insert disk N" after the
+test has taken the full disk's files away. Cancel at the prompt ends with "Aborted by user".
+
+Drive A: belongs to the whole prefix, so the test makes a prefix of its own under the build tree.
+"""
+
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import unittest
+import zlib
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import winetest  # noqa: E402
+
+TITLE = "Floppy Test Installation"
+MESSAGE_BOX = ("--class", "#32770")
+WINEBOOT = r"C:\windows\system32\wineboot.exe"
+# Random bytes do not compress: files.1 needs more than one further disk.
+PAYLOAD = {"Big.bin": os.urandom(1_800_000), "Small.txt": b"small\r\n"}
+PROJECT = f"""object Form1: TForm1
+  ApplicationTitle = '{TITLE}'
+  object Install1: TInstall
+    DestDir = '\\Quillmore\\Floppy Test'
+    Information.ProductName = 'Floppy Test'
+  end
+  object psContainerArchiveFile: TpsContainerArchiveFile
+  end
+  object psContainerDestDir: TpsContainerDestDir
+  end
+""" + "".join(f"""  object File{i}: TInstallFile
+    Container = Install1
+    IncludeFromDir = 'payload'
+    FileName = '{name}'
+    DestName = '{name}'
+    ArchiveFileType = psContainerArchiveFile
+    DestDirType = psContainerDestDir
+    UniqueID = {i}
+  end
+""" for i, name in enumerate(PAYLOAD)) + "end\n"
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def spanned_entries(disks):
+    """The files of a spanned archive given as the bytes of its disk files, read by its
+    documented layout: [(stored name, contents)]."""
+    count, spanned = struct.unpack_from("<iB", disks[0], 0)
+    assert spanned == 1, "the spanned form"
+    entries = []
+    for i in range(count):
+        header = disks[0][5 + 172 * i:5 + 172 * (i + 1)]
+        last_disk, = struct.unpack_from("<B", header, 12)
+        end, = struct.unpack_from("<i", header, 16)
+        name = header[21:21 + header[20]].decode("latin-1")
+        size, start, compressed = struct.unpack_from("<iii", header, 128)
+        first_disk, = struct.unpack_from("<B", header, 140)
+        if first_disk == last_disk:
+            data = disks[first_disk - 1][start:end + 1]
+        else:
+            data = disks[first_disk - 1][start:] + b"".join(disks[first_disk:last_disk - 1]) + \
+                disks[last_disk - 1][:end + 1]
+        assert len(data) == compressed
+        contents = zlib.decompress(data)
+        assert len(contents) == size
+        entries.append((name, contents))
+    return entries
+
+
+class FloppyTransfer(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if os.geteuid() != 0:
+            raise unittest.SkipTest("mounting the 1.44 MB drive needs root")
+        build = os.environ["BW_BUILD_DIR"]
+        work = tempfile.TemporaryDirectory(prefix="bw-e2e-floppy-")
+        cls.addClassCleanup(work.cleanup)
+        cls.work = work.name
+        # The distribution, built in the test run's prefix.
+        runner = winetest.Wine()
+        payload = os.path.join(cls.work, "payload")
+        os.makedirs(payload)
+        for name, data in PAYLOAD.items():
+            with open(os.path.join(payload, name), "wb") as f:
+                f.write(data)
+        project = os.path.join(cls.work, "floppy.bwp")
+        with open(project, "w", encoding="utf-8") as f:
+            f.write(PROJECT)
+        cls.dist = os.path.join(cls.work, "dist")
+        built = runner.run("bwproject", "build", project, cls.dist, timeout=180)
+        if built.rc != 0:
+            raise winetest.WineError(f"building the distribution failed: {built}")
+        # A prefix of its own with drive A: on a real 1.44 MB medium.
+        cls.prefix = os.path.join(build, "floppy-prefix")
+        shutil.rmtree(cls.prefix, ignore_errors=True)
+        cls.wine = winetest.Wine(dict(os.environ, WINEPREFIX=cls.prefix))
+        cls.addClassCleanup(cls.stop_server)
+        booted = cls.wine.run(WINEBOOT, "-i", timeout=300)
+        if booted.rc != 0:
+            raise winetest.WineError(f"wineboot -i failed: {booted}")
+        cls.server = subprocess.Popen(["wineserver", "-p"], env=cls.wine.env,
+                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL)
+        cls.wine.run(r"C:\windows\syswow64\reg.exe", "add", r"HKCU\Software\Wine\X11 Driver",
+                     "/v", "Managed", "/d", "N", "/f")
+        cls.drive = os.path.join(cls.work, "a")
+        os.makedirs(cls.drive)
+        subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1440k", "tmpfs", cls.drive],
+                       check=True)
+        cls.addClassCleanup(subprocess.run, ["umount", cls.drive], check=True)
+        os.symlink(cls.drive, os.path.join(cls.prefix, "dosdevices", "a:"))
+
+    @classmethod
+    def stop_server(cls):
+        subprocess.run(["wineserver", "-k"], env=cls.wine.env, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
+        if getattr(cls, "server", None):
+            cls.server.wait(60)
+        shutil.rmtree(cls.prefix, ignore_errors=True)
+
+    def take_disk(self):
+        """The files on the disk, which is then emptied as if another disk went in."""
+        files = {name: read(os.path.join(self.drive, name)) for name in os.listdir(self.drive)}
+        for name in files:
+            os.remove(os.path.join(self.drive, name))
+        return files
+
+    def prompt(self):
+        """The text of the next message box."""
+        box = self.wine.window(*MESSAGE_BOX)
+        self.assertEqual(box.title, TITLE)
+        return [c.text for c in box.controls if c.cls == "Static" and c.text]
+
+    def answer(self, button):
+        self.assertEqual(self.wine.robot("click", *MESSAGE_BOX, "--button", button).rc, 0)
+
+    def test_the_distribution_spans_the_disks_and_cancel_aborts(self):
+        self.take_disk()
+        transfer = self.wine.start(os.path.join(self.dist, "setup.exe"), "*TODISK")
+        self.addCleanup(transfer.kill)
+        # The test swaps the disks as asked: the transfer comes back to disk 1 at its end.
+        disks, current = {}, 1
+        while self.wine.robot("list", *MESSAGE_BOX, "--timeout", "10").rc == 0:
+            text, = self.prompt()
+            self.assertTrue(text.startswith("Please insert disk "), text)
+            disks[current] = self.take_disk()
+            current = int(text.rsplit(" ", 1)[1])
+            for name, data in disks.get(current, {}).items():
+                with open(os.path.join(self.drive, name), "wb") as f:
+                    f.write(data)
+            self.answer("OK")
+        self.assertEqual(transfer.wait(60).rc, 0)
+        disks[current] = self.take_disk()
+
+        first = disks[1]
+        self.assertEqual(first["setup.exe"], read(self.wine.exe("BrackwenLoadProgram")))
+        self.assertEqual(first["setup.1"], read(os.path.join(self.dist, "setup.1")))
+        self.assertGreaterEqual(len(disks), 3)
+        self.assertEqual([list(disks[n]) for n in range(2, len(disks) + 1)],
+                         [[f"files.{n}"] for n in range(2, len(disks) + 1)])
+        parts = [first["files.1"]] + [disks[n][f"files.{n}"] for n in range(2, len(disks) + 1)]
+        payload = winetest.Wine.winpath(os.path.join(self.work, "payload"))
+        self.assertEqual(spanned_entries(parts),
+                         [(payload + "\\" + name, data) for name, data in PAYLOAD.items()])
+
+        # Again, with Cancel at the first prompt.
+        transfer = self.wine.start(os.path.join(self.dist, "setup.exe"), "*TODISK")
+        self.addCleanup(transfer.kill)
+        self.assertEqual(self.prompt(), ["Please insert disk 2"])
+        self.answer("Cancel")
+        self.assertEqual(self.prompt(), ["Aborted by user"])
+        self.answer("OK")
+        self.assertEqual(transfer.wait(60).rc, 1)
+        self.take_disk()
+
+
+if __name__ == "__main__":
+    unittest.main()
