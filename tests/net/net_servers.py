@@ -70,17 +70,27 @@ def start():
         stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
     with open(pid_file, "w") as f:
         f.write(str(server.pid))
-    for port in PORTS:
-        for _ in range(100):
-            if server.poll() is not None:
-                sys.exit("net_servers: the servers ended at start; see " + log.name)
-            try:
-                socket.create_connection((HOST, port), timeout=1).close()
+    # Ready only when our own servers say so: they print "serving" once every port is theirs.
+    # Another program answering on the ports proves nothing. The check above leaves a window
+    # (the certificates take seconds), and when another engineer's servers won the race, a probe
+    # of the ports would find theirs; the tests would then talk to servers with another run's
+    # certificates, and only the trusted HTTPS download would notice (an unknown issuer).
+    for _ in range(600):
+        if server.poll() is not None:
+            log.close()
+            with open(log.name) as f:
+                why = f.read()
+            taken = "Address already in use" in why
+            sys.exit("net_servers: the servers ended at start"
+                     + ("; another program took one of the ports" if taken else "")
+                     + "; see " + log.name)
+        with open(log.name) as f:
+            if "serving" in f.read().split():
                 break
-            except OSError:
-                time.sleep(0.1)
-        else:
-            sys.exit(f"net_servers: nothing listens on {HOST}:{port}; see {log.name}")
+        time.sleep(0.1)
+    else:
+        server.terminate()
+        sys.exit("net_servers: the servers did not start; see " + log.name)
     print(f"net_servers: HTTP, FTP and HTTPS on {HOST} (process {server.pid})")
 
 
