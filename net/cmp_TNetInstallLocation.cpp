@@ -174,6 +174,10 @@ void TCustomNetInstallLocation::UnloadWinINet() {
 std::string LastResponseText() {
     const TCustomNetInstallLocation* current = NetProgram().CurrentLocation;
     if (current && current->FWinINetLoaded) {
+        // WinINet records only FTP replies, per thread: after an HTTP(S) failure the text is
+        // whatever FTP server this thread talked to before, not this server's answer.
+        if (current->LoginInformation()->Protocol() != TInternetProtocol::ipFTP)
+            return "";
         std::wstring buffer(3000, L'\0');
         DWORD error = 0;
         DWORD length = static_cast<DWORD>(buffer.size());

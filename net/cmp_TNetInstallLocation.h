@@ -85,8 +85,9 @@ BW_DECLARE_ENIL_LOCAL(ENIL_FailLoadDLLProc);
 // name.
 std::string WinINetErrorName(std::uint32_t code);
 
-// The last response of the server WinINet talked to on this thread (an FTP reply line), or "No
-// server response".
+// The last reply of the FTP server WinINet talked to on this thread, for an FTP location; empty
+// for an HTTP(S) location (its answer is the status the messages name); "No server response"
+// before WinINet is loaded.
 std::string LastResponseText();
 
 // ---- Login settings

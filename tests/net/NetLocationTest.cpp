@@ -496,11 +496,11 @@ TEST_F(NetLocation, HttpsTrustsTheAuthorityAndRefusesASelfSignedCertificate) {
         control.LoginInformation()->SetDirectory("control\\tls");
         control.Download("self-signed", local);
         Use(TInternetProtocol::ipHTTPS, "\\files");
-        // WinINet keeps the last response of this thread, whichever server gave it.
-        const std::string refused =
-            Completed("Cannot send request for file payload.bin to the server",
-                      "ERROR_INTERNET_INVALID_CA", "127.0.0.1", "");
-        EXPECT_EQ(Failure<ENIL_HTTPSendRequest>("payload.bin").substr(0, refused.size()), refused);
+        // No response text: the FTP replies WinINet still keeps from the FTP tests on this thread
+        // are not this server's.
+        EXPECT_EQ(Failure<ENIL_HTTPSendRequest>("payload.bin"),
+                  Completed("Cannot send request for file payload.bin to the server",
+                            "ERROR_INTERNET_INVALID_CA", "127.0.0.1", ""));
         EXPECT_TRUE(blocks.empty());
 
         // Then one signed by the trusted authority.
