@@ -2,6 +2,7 @@
 # Configures and builds the toolkit: the 32-bit Windows build (the one that ships and that the
 # end-to-end tests run), the 64-bit Windows build, and the native build of the portable core
 # with the sanitizers. Usage: scripts/build.sh [win32|win64|native]...  (default: all three)
+# BW_TARGETS="a b" builds only those targets (and what they need).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_root=${BW_BUILD_ROOT:-$root/build}
@@ -15,7 +16,7 @@ configure() {
       { cat "$build_root/configure-$name.log"; return 1; }
   fi
   echo "build: $name"
-  cmake --build "$dir" -j "$jobs"
+  cmake --build "$dir" -j "$jobs" ${BW_TARGETS:+--target $BW_TARGETS}
 }
 
 mkdir -p "$build_root"

@@ -1,42 +1,19 @@
 #!/usr/bin/env bash
-# The demo: builds the toolkit, checks the example project and stamps it into the setup program
-# with the author tool, then runs that program under Wine on a virtual display, reads its window
-# as a user would see it, takes a screenshot, and closes it.
+# The demo: installs what is needed, builds the toolkit and the demo's own program (32-bit), then
+# under Wine on a virtual display: the author builds the distribution of examples/demo/demo.bwp
+# with one command, the user installs it by starting its setup.exe, the script prints what was
+# installed (files, registry values, shortcuts, the Add/Remove entry), the user removes it from
+# the list of installed programs, and the script prints what is left: nothing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build_root=${BW_BUILD_ROOT:-$root/build}
-bin=$build_root/win32
-demo=$build_root/demo
-project=$root/examples/hello/hello.bwp
 
 bash "$root/scripts/bootstrap.sh"
-bash "$root/scripts/build.sh" win32
+# Only what the demo runs: the toolkit, the robot that answers message boxes, the demo itself.
+BW_TARGETS="bwsetup bwproject BrackwenLoadProgram uninstall robot demo" \
+  bash "$root/scripts/build.sh" win32
 
 . "$root/scripts/wine-env.sh"
 trap wine_env_stop EXIT
 wine_env_start "$build_root"
-run() { "$root/scripts/wine-run.sh" "$@"; }
-
-mkdir -p "$demo"
-echo
-echo "== The author checks the project and stamps it into the setup program"
-run "$bin/toolkit/bwproject.exe" check "$project"
-run "$bin/toolkit/bwproject.exe" stamp "$project" "$bin/toolkit/bwsetup.exe" "$demo/HelloSetup.exe"
-echo
-echo "== The project the stamped program carries"
-run "$bin/toolkit/bwproject.exe" show "$demo/HelloSetup.exe"
-
-echo
-echo "== The user starts it; this is what its window shows"
-WINEDEBUG=-all wine "$demo/HelloSetup.exe" </dev/null >"$demo/setup.log" 2>&1 &
-setup_pid=$!
-robot=$bin/tests/e2e/robot.exe
-run "$robot" list --title "Hello Setup" --timeout 60
-xwd -root -silent | convert xwd:- "$demo/HelloSetup.png"
-echo "(screenshot: $demo/HelloSetup.png)"
-run "$robot" click --title "Hello Setup" --button "Close" >/dev/null
-status=0
-wait "$setup_pid" || status=$?
-echo
-echo "The setup program ended with exit code $status."
-[ "$status" -eq 0 ]
+BW_BUILD_DIR=$build_root/win32 python3 "$root/tests/e2e/demo.py"

@@ -2,6 +2,7 @@
 // and shows the one selected, with its line and word counts from notesfmt.dll.
 #include "notesfmt.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ std::wstring ProgramFolder() {
     return folder.substr(0, folder.find_last_of(L'\\') + 1);
 }
 
-// Adds the notes of Dir (relative to SamplesDir) and of its subfolders.
+// Finds the notes of Dir (relative to SamplesDir) and of its subfolders.
 void FindNotes(const std::wstring& dir) {
     WIN32_FIND_DATAW found;
     const HANDLE search = FindFirstFileW((SamplesDir + dir + L"*").c_str(), &found);
@@ -33,7 +34,6 @@ void FindNotes(const std::wstring& dir) {
                 FindNotes(dir + name + L"\\");
         } else if (name.size() > 4 && !lstrcmpiW(name.c_str() + name.size() - 4, L".txt")) {
             Files.push_back(dir + name);
-            SendMessageW(List, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Files.back().c_str()));
         }
     } while (FindNextFileW(search, &found));
     FindClose(search);
@@ -76,6 +76,12 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         Status = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, window,
                                  reinterpret_cast<HMENU>(INT_PTR{IdStatus}), instance, nullptr);
         FindNotes(L"");
+        // In name order, whatever order the file system lists them in.
+        std::sort(Files.begin(), Files.end(), [](const std::wstring& a, const std::wstring& b) {
+            return lstrcmpiW(a.c_str(), b.c_str()) < 0;
+        });
+        for (const std::wstring& file : Files)
+            SendMessageW(List, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(file.c_str()));
         if (Files.empty())
             SetWindowTextW(Status, (L"No notes in " + SamplesDir).c_str());
         else {

@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""The demo end to end, as scripts/demo.sh runs it: the author's one build command, the user's
+installation through setup.exe, the state it leaves, the removal from the list of installed
+programs and the state after it."""
+
+import os
+import shutil
+import sys
+import tempfile
+import unittest
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import demo  # noqa: E402
+import winetest  # noqa: E402
+
+FOLDER = demo.FOLDER
+SAMPLES = {"Samples\\welcome.txt", "Samples\\shopping.txt", "Samples\\ideas.txt"}
+
+
+class Demo(unittest.TestCase):
+    def setUp(self):
+        self.wine = winetest.Wine()
+        work = tempfile.mkdtemp(prefix="bw-e2e-demo-")
+        self.addCleanup(shutil.rmtree, work, ignore_errors=True)
+        self.demo = demo.Demo(self.wine, work)
+        self.project = os.path.join(self.wine.build_dir, "examples", "demo", "demo.bwp")
+        self.out = os.path.join(work, "distribution")
+
+    def test_builds_installs_and_removes_the_demo(self):
+        before = self.demo.state()
+        self.assertIsNone(before["uninstall"], "the demo is not installed before the test")
+
+        result, setup = self.demo.build(self.project, self.out)
+        self.assertTrue(os.path.isfile(setup), result)
+
+        result, window = self.demo.install(setup)
+        self.assertEqual(result.rc, 0, result)
+        # The program run after the installation found its DLL and the samples.
+        status = [c.text for c in window.controls if c.cls == "Static"]
+        self.assertEqual(status, ["ideas.txt: 3 lines, 17 words"], window)
+
+        state = self.demo.state()
+        self.assertEqual(state["folder"], FOLDER)
+        payload = os.path.join(self.wine.build_dir, "examples", "demo", "payload")
+        self.assertEqual(set(state["files"]), {"notes.exe", "notesfmt.dll", "notes.htm",
+                                               "uninstall.exe"} | SAMPLES)
+        for name in ("notes.exe", "notesfmt.dll", "uninstall.exe"):
+            self.assertEqual(state["files"][name], os.path.getsize(os.path.join(payload, name)))
+
+        self.assertEqual(state["settings"], {
+            "InstallDir": ("REG_SZ", FOLDER),
+            "Program": ("REG_SZ", FOLDER + "\\notes.exe"),
+            "Samples": ("REG_SZ", FOLDER + "\\Samples"),
+            "FontSize": ("REG_DWORD", "0xa"),
+            "WordWrap": ("REG_DWORD", "0x1")})
+
+        links = state["shortcuts"]
+        self.assertEqual(set(links), {"Quillmore Notes.lnk", "Quillmore Notes Help.lnk",
+                                      "Quillmore on the Web.url",
+                                      "Uninstall Quillmore Notes.lnk"})
+        self.assertEqual(links["Quillmore Notes.lnk"]["target"], FOLDER + "\\notes.exe")
+        self.assertEqual(links["Quillmore Notes Help.lnk"]["target"], FOLDER + "\\notes.htm")
+        self.assertEqual(links["Uninstall Quillmore Notes.lnk"]["target"],
+                         FOLDER + "\\uninstall.exe")
+        self.assertEqual(links["Uninstall Quillmore Notes.lnk"]["arguments"], demo.PRODUCT)
+        self.assertIn("URL=https://www.example.com/quillmore/notes/",
+                      links["Quillmore on the Web.url"]["ini"])
+
+        entry = state["uninstall"]
+        self.assertEqual(entry["DisplayName"], ("REG_SZ", demo.PRODUCT))
+        self.assertEqual(entry["UninstallString"],
+                         ("REG_SZ", FOLDER + "\\uninstall.exe " + demo.PRODUCT))
+        self.assertEqual(entry["QuietUninstallString"],
+                         ("REG_SZ", FOLDER + "\\uninstall.exe /S " + demo.PRODUCT))
+        self.assertEqual(entry["DisplayVersion"], ("REG_SZ", "1.0"))
+        self.assertEqual(entry["Publisher"], ("REG_SZ", "Quillmore"))
+        self.assertEqual(entry["InstallLocation"], ("REG_SZ", FOLDER))
+        # Every file and shortcut but the uninstaller is in the log, and the settings key.
+        self.assertEqual(state["log"]["Files"]["Entries"], ("REG_SZ", "10"))
+        self.assertEqual(state["log"]["RegistryKeys\\RegistryKey1"]["Key"][1],
+                         r"\SOFTWARE\Quillmore\Quillmore Notes\1.0")
+        self.assertIsNone(state["records"], "the install record is removed after the run")
+
+        question, message = self.demo.uninstall()
+        self.assertIn(demo.PRODUCT, question)
+        self.assertIn(f"{demo.PRODUCT} was removed", message)
+        self.assertTrue(self.demo.wait_gone(self.demo.linux(FOLDER)), "the program folder")
+
+        after = self.demo.state()
+        self.assertIsNone(after["files"])
+        self.assertIsNone(after["settings"])
+        self.assertIsNone(after["shortcuts"])
+        self.assertIsNone(after["uninstall"])
+        self.assertFalse(after["company key"], r"HKLM\SOFTWARE\Quillmore, emptied")
+
+
+if __name__ == "__main__":
+    unittest.main()
