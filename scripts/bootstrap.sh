@@ -27,6 +27,7 @@ packages=(
   "imagemagick:/usr/bin/convert-im6.q16"
   "x11-apps:/usr/bin/xwd"
   "clang-format:/usr/bin/clang-format"
+  "nsis:/usr/bin/makensis"
 )
 
 missing=()
