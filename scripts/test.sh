@@ -11,7 +11,7 @@ bash "$root/scripts/build.sh" win32 win64 native || { echo "0 passed, 1 failed";
 
 . "$root/scripts/wine-env.sh"
 trap wine_env_stop EXIT
-wine_env_start "$build_root"
+wine_env_start "$build_root" || { echo "0 passed, 1 failed"; exit 1; }
 
 passed=0 failed=0
 for build in win32 win64 native; do

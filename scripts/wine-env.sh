@@ -20,10 +20,18 @@ wine_env_start() {
   local i
   for i in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
 
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  # A prefix counts only once its creation ran to the end (a busy machine makes it slow, and a
+  # prefix cut short lacks registrations, such as the shell's link object, that tests need).
+  local ready=$WINEPREFIX/.bw-prefix-ready
+  if [ ! -f "$ready" ]; then
     echo "wine: creating the prefix $WINEPREFIX"
-    timeout 300 wineboot -i </dev/null >"$WINE_ENV_LOGS/wineboot.log" 2>&1
-    timeout 60 wineserver -w
+    rm -rf "$WINEPREFIX"
+    if ! timeout 900 wineboot -i </dev/null >"$WINE_ENV_LOGS/wineboot.log" 2>&1 ||
+       ! timeout 900 wineserver -w; then
+      echo "wine: creating the prefix failed; see $WINE_ENV_LOGS/wineboot.log" >&2
+      return 1
+    fi
+    touch "$ready"
   fi
   # Without a window manager, Wine waits for one each time a window closes; let Wine manage
   # (and draw) the windows itself instead.
