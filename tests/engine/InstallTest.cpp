@@ -98,10 +98,8 @@ TEST_F(InstallTest, LoadedChoosesTheFirstRunModeThatMatches) {
         std::vector<std::string> Args;
         const char* Message; // empty: waits for the main form; none: runs at once
     } cases[] = {
-        {{"-b", "-f", "-r"}, "Building a distribution (-b) is not available in this version"},
-        {{"-r", "-f"},
-         "Transferring a distribution to floppy disks (-f, drive a:) is not available in this "
-         "version"},
+        // Build (-b) before floppies (-f) before a restart (-r): those modes run the real build
+        // and transfer, checked end to end with the setup program in e2e_engine.
         {{"-d"},
          "You forgot to pass in the build directory. In Run | Parameters, follow this format: -d "
          "\"-sC:\\My "
