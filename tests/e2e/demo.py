@@ -41,9 +41,8 @@ class DemoError(Exception):
 
 
 class Demo:
-    def __init__(self, wine, work):
+    def __init__(self, wine):
         self.wine = wine
-        self.work = work
         self.drive_c = os.path.join(wine.prefix, "drive_c")
 
     # ---- Wine and Windows paths
@@ -87,7 +86,10 @@ class Demo:
         an error that quotes it. Then reads the window of the program started after the
         installation and closes it. Returns the setup's Result and that window."""
         with self.wine.start(setup) as program:
-            result = program.wait(180)
+            try:
+                result = program.wait(180)
+            except winetest.WineTimeout as e:
+                raise DemoError(f"{e}\n{self.message_boxes()}") from None
         if result.rc != 0:
             raise DemoError(f"setup.exe failed: {result}\n{self.message_boxes()}")
         window = self.wine.window("--title", PROGRAM_TITLE)
@@ -251,7 +253,7 @@ def print_values(values, indent="   "):
 def main():
     project = os.path.join(os.environ["BW_BUILD_DIR"], "examples", "demo", "demo.bwp")
     out = os.path.join(os.environ["BW_BUILD_DIR"], "examples", "demo", "distribution")
-    demo = Demo(winetest.Wine(), out)
+    demo = Demo(winetest.Wine())
     print(f"\n== The author builds the distribution: bwproject build {project} {out}")
     result, setup = demo.build(project, out)
     print(result.out.rstrip())

@@ -23,7 +23,7 @@ class Demo(unittest.TestCase):
         self.wine = winetest.Wine()
         work = tempfile.mkdtemp(prefix="bw-e2e-demo-")
         self.addCleanup(shutil.rmtree, work, ignore_errors=True)
-        self.demo = demo.Demo(self.wine, work)
+        self.demo = demo.Demo(self.wine)
         self.project = os.path.join(self.wine.build_dir, "examples", "demo", "demo.bwp")
         self.out = os.path.join(work, "distribution")
 
