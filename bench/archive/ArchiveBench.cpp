@@ -3,9 +3,11 @@
 //   and the peak memory that extracting one large file adds.
 // Prints throughput ratios (engine / plain loop; the goal is at least 0.9) and the memory rise
 // (goal: under 4 MB). Not a test: the numbers depend on the machine.
-//   usage: bench_archive [--corpus-mb N] [--big-mb N] [--dir DIR]
+// Extraction is timed over ROUNDS samples per side of PASSES extractions of the corpus each.
+//   usage: bench_archive [--corpus-mb N] [--big-mb N] [--rounds N] [--passes N] [--dir DIR]
 #include "archive/cmp_TBrkwCompress.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -144,12 +146,17 @@ std::string Join(const std::string& dir, const std::string& name) {
 
 int main(int argc, char** argv) {
     double corpusMB = 50, bigMB = 300;
+    int rounds = 5, passes = 3;
     std::string dir;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--corpus-mb"))
             corpusMB = std::atof(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--big-mb"))
             bigMB = std::atof(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--rounds"))
+            rounds = std::max(1, std::atoi(argv[i + 1]));
+        else if (!std::strcmp(argv[i], "--passes"))
+            passes = std::max(1, std::atoi(argv[i + 1]));
         else if (!std::strcmp(argv[i], "--dir"))
             dir = argv[i + 1];
     }
@@ -157,7 +164,6 @@ int main(int argc, char** argv) {
         dir = TempFileName("bench");
     ForceDirectories(Join(dir, "src"));
     ForceDirectories(Join(dir, "out"));
-    ForceDirectories(Join(dir, "plain"));
     CreateSharedVersionResource();
 
     // Memory first, while the process's peak is still low.
@@ -199,9 +205,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 400; ++i)
         make("small" + std::to_string(i) + ".ini", unit * 8 / 400, i % 3);
 
-    // Each side runs twice, alternating, and its faster run counts: the machine is shared, and
-    // a neighbour's burst should not decide the ratio.
-    double plainAdd = 1e9, engineAdd = 1e9, plainExtract = 1e9, engineExtract = 1e9;
+    // Adding: each side runs twice, alternating, and its faster run counts: the machine is
+    // shared, and a neighbour's burst should not decide the ratio.
+    double plainAdd = 1e9, engineAdd = 1e9;
     TBrkwCompress engine(nullptr);
     for (int round = 0; round < 2; ++round) {
         auto t = Clock::now();
@@ -216,34 +222,79 @@ int main(int argc, char** argv) {
         t = Clock::now();
         engine.AddFiles(TlzhCommand::lzcOverwrite, 0);
         engineAdd = std::min(engineAdd, Seconds(t));
+    }
 
-        // The plain loop inflates the same streams out of the archive.
-        std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
-        for (int i = 0; i < engine.FileCount(); ++i) {
-            TlzhFileStats s;
-            engine.GetFileStats(i, s);
-            ranges.emplace_back(s.Header.DataStart(), s.Header.CompressedSize());
+    // Extracting takes a fraction of adding's time: each sample extracts the corpus several
+    // times, each time into an empty folder of its own as an installation does, and the two
+    // sides alternate, taking turns to go first.
+    std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
+    for (int i = 0; i < engine.FileCount(); ++i) {
+        TlzhFileStats s;
+        engine.GetFileStats(i, s);
+        ranges.emplace_back(s.Header.DataStart(), s.Header.CompressedSize());
+    }
+    const auto folder = [&](const char* side, int pass) {
+        return Join(dir, side + std::to_string(pass));
+    };
+    const auto emptyFolders = [&](const char* side) {
+        for (int pass = 0; pass < passes; ++pass) {
+            std::error_code ec;
+            std::filesystem::remove_all(std::filesystem::u8path(folder(side, pass)), ec);
+            ForceDirectories(folder(side, pass));
         }
-        t = Clock::now();
-        {
+    };
+    const auto plainSample = [&] {
+        emptyFolders("plain");
+        const auto t = Clock::now();
+        for (int pass = 0; pass < passes; ++pass) {
             auto archive = TFileStream::Open(Join(dir, "corpus.1"), TFileMode::fmOpenRead);
             for (std::size_t i = 0; i < ranges.size(); ++i)
-                InflateRange(*archive, ranges[i].first, ranges[i].second,
-                             Join(Join(dir, "plain"), ExtractFileName(files[static_cast<int>(i)])));
+                InflateRange(
+                    *archive, ranges[i].first, ranges[i].second,
+                    Join(folder("plain", pass), ExtractFileName(files[static_cast<int>(i)])));
         }
-        plainExtract = std::min(plainExtract, Seconds(t));
-        engine.SetExtractDirectory(Join(dir, "out"));
-        engine.SetFilesToProcess(files);
-        t = Clock::now();
-        engine.ExtractFiles();
-        engineExtract = std::min(engineExtract, Seconds(t));
+        return Seconds(t);
+    };
+    const auto engineSample = [&] {
+        emptyFolders("out");
+        const auto t = Clock::now();
+        for (int pass = 0; pass < passes; ++pass) {
+            engine.SetExtractDirectory(folder("out", pass));
+            engine.SetFilesToProcess(files);
+            engine.ExtractFiles();
+        }
+        return Seconds(t);
+    };
+    std::vector<double> plainExtract, engineExtract;
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            plainExtract.push_back(plainSample());
+            engineExtract.push_back(engineSample());
+        } else {
+            engineExtract.push_back(engineSample());
+            plainExtract.push_back(plainSample());
+        }
     }
+    std::vector<double> pairRatios;
+    for (int round = 0; round < rounds; ++round)
+        pairRatios.push_back(plainExtract[round] / engineExtract[round]);
+    const auto lowest = [](const std::vector<double>& v) {
+        return *std::min_element(v.begin(), v.end());
+    };
+    const auto highest = [](const std::vector<double>& v) {
+        return *std::max_element(v.begin(), v.end());
+    };
 
     std::printf("corpus %d files, %.0f MB\n", files.Count(), corpusMB);
     std::printf("add:     plain deflate %.2f s, AddFiles colMax %.2f s, ratio %.2f (goal >= 0.9)\n",
                 plainAdd, engineAdd, plainAdd / engineAdd);
-    std::printf("extract: plain inflate %.2f s, ExtractFiles %.2f s, ratio %.2f (goal >= 0.9)\n",
-                plainExtract, engineExtract, plainExtract / engineExtract);
+    std::printf("extract: %d rounds of %d passes; plain inflate %.2f-%.2f s, ExtractFiles "
+                "%.2f-%.2f s\n",
+                rounds, passes, lowest(plainExtract), highest(plainExtract), lowest(engineExtract),
+                highest(engineExtract));
+    std::printf("extract: ratio of best times %.2f (goal >= 0.9); ratios of the rounds %.2f-%.2f\n",
+                lowest(plainExtract) / lowest(engineExtract), lowest(pairRatios),
+                highest(pairRatios));
     FreeSharedVersionResource();
     std::error_code ec;
     std::filesystem::remove_all(std::filesystem::u8path(dir), ec);
