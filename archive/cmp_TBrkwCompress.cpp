@@ -57,6 +57,13 @@ TBrkwCompress* SharedEngine = nullptr;
 
 } // namespace
 
+// Made once for all the files of one extraction or check.
+struct TBrkwCompress::TInflater {
+    TDecompressor Zip;
+    std::uint8_t Input[InflateInput];
+    std::uint8_t Output[InflateOutput];
+};
+
 const rtl::TEnumInfo& EnumInfo(TlzhCommand) {
     static const rtl::TEnumInfo info{"TlzhCommand", {"lzcOverwrite", "lzcOnlyAdd"}};
     return info;
@@ -145,6 +152,7 @@ void TBrkwCompress::StartFile(const TFileHeader& header) {
 void TBrkwCompress::CloseStreams() {
     FSource.reset();
     FDest.reset();
+    FInflater.reset();
 }
 
 template <class Body> void TBrkwCompress::RunGuarded(Body body) {
@@ -330,7 +338,9 @@ void TBrkwCompress::ExtractFiles() {
                     OnBeforeExtracting(*this, FStats);
                 std::string dest = Destination();
                 bool extract = true;
-                if (FileExists(dest)) {
+                // Under Wine, asking for a file that is not there costs as much as creating it
+                // (the folder is searched): asked only when the answer can matter.
+                if ((FOverwrite != TOverwriteType::owAlways || OnReplace) && FileExists(dest)) {
                     const TNewerResult newer = TVersionResource::IsFileNewer(
                         header.FileVersion(), dest, FOverwrite, header.FileDate());
                     if (newer == TNewerResult::nrError)
@@ -345,9 +355,13 @@ void TBrkwCompress::ExtractFiles() {
                     FStats.FileDone = true;
                     Status();
                 } else {
-                    if (!ExtractFilePath(dest).empty())
-                        ForceDirectories(ExtractFilePath(dest));
+                    // The folder is made when the file cannot be created without it, not looked
+                    // for with every file.
                     FDest = TFileStream::Open(dest, TFileMode::fmCreate);
+                    if (!FDest && !ExtractFilePath(dest).empty()) {
+                        ForceDirectories(ExtractFilePath(dest));
+                        FDest = TFileStream::Open(dest, TFileMode::fmCreate);
+                    }
                     if (!FDest)
                         CannotCreate(dest);
                     FDest->SetWriteBuffer(ExtractWriteBuffer);
@@ -375,46 +389,55 @@ void TBrkwCompress::ExtractOne(const TFileHeader& header, TStream& dest) {
                                                                : FCompressedFile))
         OpenDiskFile(FSource, disk, TFileMode::fmOpenRead, FCompressedFile);
     FCurrentDisk = header.FirstDisk();
-    if (!FSource->SetPosition(std::int64_t{FOffset} + header.DataStart()))
+    FSourcePosition = std::int64_t{FOffset} + header.DataStart();
+    if (!FSource->SetPosition(FSourcePosition))
         ZlibError();
-    InflateOne(header, dest);
+    const bool whole = InflateOne(header, dest);
     FStats.FileDone = true;
     Status();
-    // The file's own size too: a disk-full handler that let the extraction go on leaves it short.
+    // The file's own size too: a disk-full handler that let the extraction go on leaves it
+    // short. Only a short write can have, so only then is the size asked.
     if (FStats.FileBytesDone != header.UncompressedSize() ||
-        dest.Size() != header.UncompressedSize())
+        (!whole && dest.Size() != header.UncompressedSize()))
         SizeMismatch(header);
 }
 
 // The file's data must be exactly one zlib stream: data that ends before the stream does, or
 // bytes after its end, are refused, and no input can keep the loop from ending.
-void TBrkwCompress::InflateOne(const TFileHeader& header, TStream& dest) {
-    TDecompressor zip;
+bool TBrkwCompress::InflateOne(const TFileHeader& header, TStream& dest) {
     if (header.LastDisk() < FCurrentDisk)
         ZlibError();
-    std::vector<std::uint8_t> input(InflateInput), output(InflateOutput);
-    bool ended = false;
+    if (FInflater)
+        FInflater->Zip.Reset();
+    else
+        FInflater = std::make_unique<TInflater>();
+    TDecompressor& zip = FInflater->Zip;
+    std::uint8_t* const input = FInflater->Input;
+    std::uint8_t* const output = FInflater->Output;
+    bool ended = false, whole = true;
     for (;;) {
         std::size_t produced = 0;
         bool diskDone = false;
-        while (produced < output.size() && !ended) {
+        while (produced < InflateOutput && !ended) {
             if (zip.InputLeft() == 0) {
-                const std::int64_t n = ReadPiece(header, input.data(), InflateInput);
+                const std::int64_t n = ReadPiece(header, input, InflateInput);
                 if (n == 0) {
                     diskDone = true;
                     break;
                 }
-                zip.SetInput(input.data(), static_cast<std::size_t>(n));
+                zip.SetInput(input, static_cast<std::size_t>(n));
             }
-            ended = zip.Inflate(output.data(), output.size(), produced);
+            ended = zip.Inflate(output, InflateOutput, produced);
         }
         if (FAbort)
             throw EbcAborted("Operation aborted by user");
         Idle();
         if (produced > 0) {
             const auto n = static_cast<std::int64_t>(produced);
-            if (dest.Write(output.data(), n) != n)
+            if (dest.Write(output, n) != n) {
+                whole = false;
                 DiskFull();
+            }
             // Output beyond the stored size is refused at once, not after it filled the disk.
             if (std::int64_t{FStats.FileBytesDone} + n > header.UncompressedSize())
                 SizeMismatch(header);
@@ -425,18 +448,21 @@ void TBrkwCompress::InflateOne(const TFileHeader& header, TStream& dest) {
             Status();
         }
         if (ended) {
-            if (!dest.Flush())
+            if (!dest.Flush()) {
+                whole = false;
                 DiskFull();
-            if (zip.InputLeft() > 0 || ReadPiece(header, input.data(), 1) > 0 ||
+            }
+            if (zip.InputLeft() > 0 || ReadPiece(header, input, 1) > 0 ||
                 FCurrentDisk < header.LastDisk())
                 ZlibError();
-            return;
+            return whole;
         }
         if (diskDone) {
             if (FCurrentDisk >= header.LastDisk())
                 ZlibError();
             ++FCurrentDisk;
             OpenDiskFile(FSource, FCurrentDisk, TFileMode::fmOpenRead, FCompressedFile);
+            FSourcePosition = 0;
         }
     }
 }
@@ -447,12 +473,13 @@ std::int64_t TBrkwCompress::ReadPiece(const TFileHeader& header, std::uint8_t* b
                                       std::int64_t size) {
     if (FCurrentDisk == header.LastDisk()) {
         const std::int64_t end = std::int64_t{FOffset} + header.EndPosition();
-        const std::int64_t position = FSource->Position();
-        if (position < 0 || position > end)
+        if (FSourcePosition > end)
             return 0;
-        size = std::min(size, end - position + 1);
+        size = std::min(size, end - FSourcePosition + 1);
     }
-    return FSource->Read(buffer, size);
+    const std::int64_t n = FSource->Read(buffer, size);
+    FSourcePosition += n;
+    return n;
 }
 
 void TBrkwCompress::CheckFile(int index) {

@@ -123,7 +123,8 @@ private:
     void CopyIntoArchive(TStream& archive, TStream& temp);
     std::string Destination();
     void ExtractOne(const TFileHeader& header, TStream& dest);
-    void InflateOne(const TFileHeader& header, TStream& dest);
+    // Answers false when a write fell short.
+    bool InflateOne(const TFileHeader& header, TStream& dest);
     std::int64_t ReadPiece(const TFileHeader& header, std::uint8_t* buffer, std::int64_t size);
     std::int64_t CopyChunk(const TFileHeader& header, std::string& destPath,
                            const std::string& fileName);
@@ -145,6 +146,10 @@ private:
     int FCurrentDisk = 0;
     TlzhFileStats FStats;
     std::unique_ptr<TFileStream> FSource, FDest;
+    // FSource's position while extracting, kept here instead of asked of the system.
+    std::int64_t FSourcePosition = 0;
+    struct TInflater;
+    std::unique_ptr<TInflater> FInflater;
     std::array<int, MaxFileID + 1> FIDs;
 };
 

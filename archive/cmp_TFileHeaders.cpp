@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace bw {
 
@@ -225,6 +226,7 @@ int TFileHeaders::IndexOfName(const std::string& entry) const {
     const std::string name = Utf8ToAnsi(EntryPath(entry));
     // Compared in place, as SameText does (ASCII letters fold): extracting N entries makes N
     // passes over the list, which copying every name turned into the cost of small files.
+    // From the end: stored paths mostly share their folder and differ in the file name.
     const auto lower = [](char c) {
         return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     };
@@ -233,7 +235,7 @@ int TFileHeaders::IndexOfName(const std::string& entry) const {
         const std::size_t length = std::min<std::size_t>(record[20], TFileHeader::MaxFileName);
         const auto* stored = reinterpret_cast<const char*>(&record[21]);
         if (length == name.size() &&
-            std::equal(name.begin(), name.end(), stored,
+            std::equal(name.rbegin(), name.rend(), std::make_reverse_iterator(stored + length),
                        [&](char a, char b) { return lower(a) == lower(b); }))
             return i;
     }

@@ -126,6 +126,11 @@ TDecompressor::~TDecompressor() {
     inflateEnd(&FZRec);
 }
 
+void TDecompressor::Reset() {
+    ZlibCheck(inflateReset(&FZRec));
+    SetInput(nullptr, 0);
+}
+
 void TDecompressor::SetInput(const std::uint8_t* data, std::size_t count) {
     FZRec.next_in = const_cast<Bytef*>(data);
     FZRec.avail_in = static_cast<uInt>(count);

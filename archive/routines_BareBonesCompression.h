@@ -82,6 +82,8 @@ public:
     TDecompressor(const TDecompressor&) = delete;
     TDecompressor& operator=(const TDecompressor&) = delete;
 
+    // Starts a new stream, dropping any input left of the last one.
+    void Reset();
     // Input waiting to be inflated: the caller's buffer, which must stay valid while it lasts.
     void SetInput(const std::uint8_t* data, std::size_t count);
     std::size_t InputLeft() const { return FZRec.avail_in; }

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <set>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
 
 using namespace bw;
 using test::TBytes;
@@ -390,6 +395,28 @@ TEST_F(Engine, AbortStopsAtTheNextBlockAndReportsIt) {
     EXPECT_EQ(blocks, 3);
     EXPECT_EQ(test::ReadFile(Out + PathDelim + "big.bin").size(), 3 * 4096u); // left as written
 }
+
+#ifndef _WIN32
+// A full disk whose handler lets the extraction go on leaves the file short, which is refused.
+TEST_F(Engine, AFileLeftShortByAFullDiskIsRefused) {
+    const std::string big = Source("big.bin", test::NoiseBytes(300000));
+    Add({big}, 0);
+    int full = 0;
+    Compress.OnFullDisk = [&](TBrkwCompress&) { ++full; };
+    // Files of this process end at 100000 bytes, as if the disk were full there.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    const rlimit small{100000, limit.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    const std::string error = ErrorOf([&] { Extract({big}); });
+    setrlimit(RLIMIT_FSIZE, &limit);
+    EXPECT_EQ(error, "The decompressed file's size does not match with the actual size of the "
+                     "file.  The file is " +
+                         big);
+    EXPECT_GT(full, 0);
+}
+#endif
 
 TEST_F(Engine, ListingAndTheHeaderList) {
     const std::string a = Source("a.txt", test::TextBytes(4000));
