@@ -14,6 +14,7 @@ running wineserver) and with BW_BUILD_DIR naming the 32-bit build tree:
 """
 
 import os
+import re
 import struct
 import sys
 import time
@@ -242,11 +243,16 @@ def print_state(state):
           + ("none" if state["records"] is None else str(state["records"])))
 
 
+def natural(name):
+    """Sorts File2 before File10."""
+    return [int(part) if part.isdigit() else part for part in re.split(r"(\d+)", name)]
+
+
 def print_values(values, indent="   "):
     if values is None:
         print(f"{indent}(the key does not exist)")
         return
-    for name, (kind, data) in values.items():
+    for name, (kind, data) in sorted(values.items(), key=lambda item: natural(item[0])):
         print(f"{indent}{name:<22} {kind:<10} {data}")
 
 
