@@ -160,8 +160,9 @@ class Wine:
         self._exes = {}
 
     def exe(self, name):
-        """The absolute path of the built program `name` (".exe" may be left out): the one
-        nearest to the top of the build tree. Wine prefixes in the tree are not searched."""
+        """The absolute path of the built program `name` (".exe" may be left out): the one in
+        the toolkit folder, else the one nearest to the top of the build tree. Wine prefixes in
+        the tree are not searched."""
         if not self.build_dir:
             raise WineError("BW_BUILD_DIR is not set: it names the CMake build directory that "
                             "holds the programs")
@@ -171,6 +172,11 @@ class Wine:
         return self._exes[file]
 
     def _find(self, file):
+        # The toolkit folder holds the shipped programs; a copy left elsewhere by an older
+        # layout of the build tree does not count.
+        shipped = os.path.join(self.build_dir, "toolkit", file)
+        if os.path.isfile(shipped):
+            return os.path.abspath(shipped)
         found = []
         for root, dirs, files in os.walk(self.build_dir):
             dirs[:] = [d for d in dirs if d != "CMakeFiles"
