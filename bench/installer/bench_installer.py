@@ -317,9 +317,22 @@ class MemoryWatch:
             cmd = self._known[pid]
             if cmd is None:
                 continue
+            # Only Wine's own images count: a process that has not yet replaced the image of
+            # the program that started it (python3, or the parent Windows program) shows that
+            # program's memory and command line.
+            try:
+                if "wine" not in os.readlink("/proc/%d/exe" % pid):
+                    continue
+                with open("/proc/%d/cmdline" % pid, "rb") as f:
+                    cmd = f.read().replace(b"\0", b" ").decode(errors="replace").strip()
+            except OSError:
+                continue
             values = status_kb(pid, ("VmHWM", "VmRSS"))
-            if "VmHWM" in values and values["VmHWM"] > self.peaks.get(pid, (0, ""))[0]:
-                self.peaks[pid] = (values["VmHWM"], cmd)
+            if "VmHWM" in values:
+                # A new command line means a new image, whose peak starts anew.
+                kb, seen = self.peaks.get(pid, (0, None))
+                self.peaks[pid] = (max(kb, values["VmHWM"]) if seen == cmd else values["VmHWM"],
+                                   cmd)
             total += values.get("VmRSS", 0)
         self.sum_peak = max(self.sum_peak, total)
 

@@ -25,6 +25,8 @@ cmake --build "$build" -j"$(nproc)" --target bwsetup BrackwenLoadProgram bwproje
 
 source "$root/scripts/wine-env.sh"
 wine_env_start "$env"
-trap wine_env_stop EXIT
+trap 'wine_env_stop || true' EXIT
+rc=0
 python3 "$root/bench/installer/bench_installer.py" --toolkit "$build/toolkit" \
-  --work "$work" "$@"
+  --work "$work" "$@" || rc=$?
+exit $rc
