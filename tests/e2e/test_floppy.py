@@ -23,8 +23,9 @@ import winetest  # noqa: E402
 TITLE = "Floppy Test Installation"
 MESSAGE_BOX = ("--class", "#32770")
 WINEBOOT = r"C:\windows\system32\wineboot.exe"
-# Random bytes do not compress: files.1 needs more than one further disk.
-PAYLOAD = {"Big.bin": os.urandom(1_800_000), "Small.txt": b"small\r\n"}
+# Random bytes do not compress. More than the rest of the first disk and a whole second one,
+# however small the programs on the first disk get: files.1 always spans three disks or more.
+PAYLOAD = {"Big.bin": os.urandom(2_600_000), "Small.txt": b"small\r\n"}
 PROJECT = f"""object Form1: TForm1
   ApplicationTitle = '{TITLE}'
   object Install1: TInstall
