@@ -31,9 +31,9 @@ const TEnumInfo& EnumInfo(TCompressOption) {
 namespace {
 
 // The container's archive and the main archive carry no name of the object's own.
-bool IsSharedArchive(const TCustomPathSpecifier* spec) {
-    return dynamic_cast<const TpsContainerArchiveFile*>(spec) ||
-           dynamic_cast<const TpsMainArchiveFile*>(spec);
+bool IsSharedArchive(const TCustomPathSpecifier* specifier) {
+    return dynamic_cast<const TpsContainerArchiveFile*>(specifier) ||
+           dynamic_cast<const TpsMainArchiveFile*>(specifier);
 }
 
 [[noreturn]] void NoNetLocation(const std::string& name) {
@@ -236,16 +236,16 @@ void TFileRelated::SetArchiveFile(const std::string& v) {
         FArchiveFile = v;
 }
 
-void TFileRelated::SetArchiveFileType(TCustomPathSpecifier* spec) {
+void TFileRelated::SetArchiveFileType(TCustomPathSpecifier* specifier) {
     FArchiveFileTypeAssigned = true;
-    if (!IsLoading() && spec) {
-        spec->Validate(this);
-        if (IsSharedArchive(spec))
+    if (!IsLoading() && specifier) {
+        specifier->Validate(this);
+        if (IsSharedArchive(specifier))
             FArchiveFile.clear();
     }
-    FArchiveFileType = spec;
-    if (spec)
-        spec->FreeNotification(this);
+    FArchiveFileType = specifier;
+    if (specifier)
+        specifier->FreeNotification(this);
 }
 
 void TFileRelated::SetNetLocation(TCustomNetInstallLocation* location) {

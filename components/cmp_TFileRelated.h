@@ -150,7 +150,7 @@ public:
     virtual void StoreLocalFile(const std::string& path);
     // Empty instead of V while the archive is the container's or the main archive.
     virtual void SetArchiveFile(const std::string& v);
-    virtual void SetArchiveFileType(TCustomPathSpecifier* spec);
+    virtual void SetArchiveFileType(TCustomPathSpecifier* specifier);
     virtual void SetNet(bool v) { FNet = v; }
     virtual void SetNetLocation(TCustomNetInstallLocation* location);
     // ArchiveFileType's path for this object followed by ArchiveFile, without trailing backslash.

@@ -125,13 +125,13 @@ TFileContainer* TInstallContainer::FileContainers(int index) const {
     return static_cast<TFileContainer*>(Comp(index, TFileContainer::StaticClass()));
 }
 
-void TInstallContainer::SetDestDirType(TCustomPathSpecifier* spec) {
+void TInstallContainer::SetDestDirType(TCustomPathSpecifier* specifier) {
     FDestDirTypeAssigned = true;
-    if (!IsLoading() && spec)
-        spec->Validate(this);
-    FDestDirType = spec;
-    if (spec)
-        spec->FreeNotification(this);
+    if (!IsLoading() && specifier)
+        specifier->Validate(this);
+    FDestDirType = specifier;
+    if (specifier)
+        specifier->FreeNotification(this);
 }
 
 void TInstallContainer::ForgetComponent(TInstallContainer* component) {

@@ -311,11 +311,11 @@ void TCustomInstallFile::SetDestDir(const std::string& v) {
                       v, FFileName);
 }
 
-void TCustomInstallFile::SetDestDirType(TCustomPathSpecifier* spec) {
+void TCustomInstallFile::SetDestDirType(TCustomPathSpecifier* specifier) {
     if (IsLoading())
-        TFileRelated::SetDestDirType(spec);
+        TFileRelated::SetDestDirType(specifier);
     else
-        ApplySettings(Container(), FIncludeFromDir, FActiveX, FFileType, spec, FDestName, DestDir(),
+        ApplySettings(Container(), FIncludeFromDir, FActiveX, FFileType, specifier, FDestName, DestDir(),
                       FFileName);
 }
 
@@ -329,10 +329,10 @@ void TCustomInstallFile::SetContainer(TInstallContainer* c) {
 
 void TCustomInstallFile::ApplySettings(TInstallContainer* c, const std::string& includeFromDir,
                                        bool activeX, TInstallFileType type,
-                                       TCustomPathSpecifier* spec, const std::string& destName,
+                                       TCustomPathSpecifier* specifier, const std::string& destName,
                                        const std::string& destDir, const std::string& fileName) {
     const bool containerChanges = c != Container();
-    const bool specChanges = spec != DestDirType();
+    const bool specChanges = specifier != DestDirType();
     const bool nameChanges = !SameText(fileName, FFileName);
     const bool dirChanges = !SameText(includeFromDir, FIncludeFromDir);
     std::string dn = destName, dd = destDir;
@@ -367,9 +367,9 @@ void TCustomInstallFile::ApplySettings(TInstallContainer* c, const std::string& 
     if (a && !FActiveX)
         t = TInstallFileType::iftSystemWideDLL;
     if (specChanges && IsOneOf(ext, {".DLL", ".OCX", ".BLL", ".EXE"})) {
-        if (dynamic_cast<TpsWindow*>(spec) || dynamic_cast<TpsBDEDLL*>(spec))
+        if (dynamic_cast<TpsWindow*>(specifier) || dynamic_cast<TpsBDEDLL*>(specifier))
             FOverwriteMode = TOverwriteType::owVersionDate;
-        else if (dynamic_cast<TpsSystem*>(spec))
+        else if (dynamic_cast<TpsSystem*>(specifier))
             t = TInstallFileType::iftSystemWideDLL;
     }
     if (t != FFileType) {
@@ -387,7 +387,7 @@ void TCustomInstallFile::ApplySettings(TInstallContainer* c, const std::string& 
             break;
         }
     }
-    TFileRelated::SetDestDirType(spec);
+    TFileRelated::SetDestDirType(specifier);
     TFileRelated::SetContainer(c);
     // These kinds of file always go to their own place, whatever was asked.
     const TStandardPathSpecList& standard = InstallProgram().StandardSpecifiers;

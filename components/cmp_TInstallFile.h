@@ -122,7 +122,7 @@ public:
 
     void SetContainer(TInstallContainer* c) override;
     void SetDestDir(const std::string& v) override;
-    void SetDestDirType(TCustomPathSpecifier* spec) override;
+    void SetDestDirType(TCustomPathSpecifier* specifier) override;
     std::string GetArchivePath() override;
     int RegisteredType() const override { return rtInstallFile; }
     void Install() override;
@@ -134,7 +134,7 @@ protected:
     // Outside loading every setting goes through here, with one of them changed, so that the
     // settings that follow from the name, the destination and the kind of file stay consistent.
     void ApplySettings(TInstallContainer* c, const std::string& includeFromDir, bool activeX,
-                       TInstallFileType type, TCustomPathSpecifier* spec,
+                       TInstallFileType type, TCustomPathSpecifier* specifier,
                        const std::string& destName, const std::string& destDir,
                        const std::string& fileName);
     void AfterInstallSteps();

@@ -41,7 +41,7 @@ public:
     // The folder keeps its name when the group moves to another container.
     void SetContainer(TInstallContainer* c) override;
     // Always the standard psProgramMenu specifier, whatever is asked.
-    void SetDestDirType(TCustomPathSpecifier* spec) override;
+    void SetDestDirType(TCustomPathSpecifier* specifier) override;
     void Loaded() override;
 };
 

@@ -87,7 +87,7 @@ protected:
         File = Make<TTestFile>("File", Group);
         Key = Make<TTestRegistry>("Key", Engine);
     }
-    template <class T> T* Spec() const { return Program.StandardSpecifiers.Find<T>(); }
+    template <class T> T* Specifier() const { return Program.StandardSpecifiers.Find<T>(); }
 
     TTestInstall* Engine = nullptr;
     bw::TFileContainer* Group = nullptr;
@@ -99,28 +99,28 @@ TEST_F(Specifiers, EveryStandardPathIsAbsoluteWithoutTrailingBackslash) {
     Load({"-sC:\\Source\\Disk1"});
     const std::string programFiles = bw::GetProgramFilesDir();
     const struct {
-        bw::TCustomPathSpecifier* Spec;
+        bw::TCustomPathSpecifier* Specifier;
         rtl::TComponent* For;
         std::string Expected; // empty: only absolute
     } cases[] = {
-        {Spec<bw::TpsBDEDLL>(), File, ""},
-        {Spec<bw::TpsCommonFiles>(), File, ""},
-        {Spec<bw::TpsContainerArchiveFile>(), File, "C:\\Source\\Disk1\\files.1"},
-        {Spec<bw::TpsContainerDestDir>(), File, programFiles + "\\MyApplication\\Help"},
-        {Spec<bw::TpsDesktopMenu>(), File, ""},
-        {Spec<bw::TpsInstallSource>(), File, "C:\\Source\\Disk1"},
-        {Spec<bw::TpsMainInstall>(), File, programFiles + "\\MyApplication"},
-        {Spec<bw::TpsMainArchiveFile>(), Engine, "C:\\Source\\Disk1\\files.1"},
-        {Spec<bw::TpsProgramFiles>(), File, ""},
-        {Spec<bw::TpsProgramMenu>(), File, ""},
-        {Spec<bw::TpsStartMenu>(), File, ""},
-        {Spec<bw::TpsStartupMenu>(), File, ""},
-        {Spec<bw::TpsSystem>(), File, bw::GetSystemDir()},
-        {Spec<bw::TpsWindow>(), File, bw::GetWindowsDir()},
+        {Specifier<bw::TpsBDEDLL>(), File, ""},
+        {Specifier<bw::TpsCommonFiles>(), File, ""},
+        {Specifier<bw::TpsContainerArchiveFile>(), File, "C:\\Source\\Disk1\\files.1"},
+        {Specifier<bw::TpsContainerDestDir>(), File, programFiles + "\\MyApplication\\Help"},
+        {Specifier<bw::TpsDesktopMenu>(), File, ""},
+        {Specifier<bw::TpsInstallSource>(), File, "C:\\Source\\Disk1"},
+        {Specifier<bw::TpsMainInstall>(), File, programFiles + "\\MyApplication"},
+        {Specifier<bw::TpsMainArchiveFile>(), Engine, "C:\\Source\\Disk1\\files.1"},
+        {Specifier<bw::TpsProgramFiles>(), File, ""},
+        {Specifier<bw::TpsProgramMenu>(), File, ""},
+        {Specifier<bw::TpsStartMenu>(), File, ""},
+        {Specifier<bw::TpsStartupMenu>(), File, ""},
+        {Specifier<bw::TpsSystem>(), File, bw::GetSystemDir()},
+        {Specifier<bw::TpsWindow>(), File, bw::GetWindowsDir()},
     };
     for (const auto& c : cases) {
-        const std::string path = c.Spec->GetPath(c.For);
-        SCOPED_TRACE(c.Spec->Name() + " = " + path);
+        const std::string path = c.Specifier->GetPath(c.For);
+        SCOPED_TRACE(c.Specifier->Name() + " = " + path);
         EXPECT_TRUE(IsAbsoluteWindowsPath(path));
         EXPECT_NE(path.back(), '\\');
         if (!c.Expected.empty()) {
@@ -128,40 +128,40 @@ TEST_F(Specifiers, EveryStandardPathIsAbsoluteWithoutTrailingBackslash) {
         }
     }
     // The group's archive is the engine's: the group names none of its own.
-    EXPECT_EQ(Group->ArchiveFileType(), Spec<bw::TpsContainerArchiveFile>());
+    EXPECT_EQ(Group->ArchiveFileType(), Specifier<bw::TpsContainerArchiveFile>());
     EXPECT_EQ(File->GetDestPath(), programFiles + "\\MyApplication\\Help");
 }
 
 TEST_F(Specifiers, DescriptionsAreTheToolkitsOwn) {
     Load({});
     const std::pair<bw::TCustomPathSpecifier*, const char*> cases[] = {
-        {Spec<bw::TpsBDEDLL>(), "Borland Database Engine DLL Path"},
-        {Spec<bw::TpsCommonFiles>(),
+        {Specifier<bw::TpsBDEDLL>(), "Borland Database Engine DLL Path"},
+        {Specifier<bw::TpsCommonFiles>(),
          "Path of the common files directory under the program files directory"},
-        {Spec<bw::TpsContainerArchiveFile>(), "Path to the archive file of the container"},
-        {Spec<bw::TpsContainerDestDir>(), "Path of the group (container)"},
-        {Spec<bw::TpsDesktopMenu>(), "Path of the Desktop"},
-        {Spec<bw::TpsInstallSource>(), "Path from which the user ran the install"},
-        {Spec<bw::TpsMainInstall>(), "Path of the destination directory of the TInstall"},
-        {Spec<bw::TpsMainArchiveFile>(),
+        {Specifier<bw::TpsContainerArchiveFile>(), "Path to the archive file of the container"},
+        {Specifier<bw::TpsContainerDestDir>(), "Path of the group (container)"},
+        {Specifier<bw::TpsDesktopMenu>(), "Path of the Desktop"},
+        {Specifier<bw::TpsInstallSource>(), "Path from which the user ran the install"},
+        {Specifier<bw::TpsMainInstall>(), "Path of the destination directory of the TInstall"},
+        {Specifier<bw::TpsMainArchiveFile>(),
          "Archive containing most or all non-internet installation files"},
-        {Spec<bw::TpsProgramFiles>(), "Path of the program files directory"},
-        {Spec<bw::TpsProgramMenu>(), "Path of the Programs folder under the Start Menu"},
-        {Spec<bw::TpsStartMenu>(), "Path of Start Menu"},
-        {Spec<bw::TpsStartupMenu>(),
+        {Specifier<bw::TpsProgramFiles>(), "Path of the program files directory"},
+        {Specifier<bw::TpsProgramMenu>(), "Path of the Programs folder under the Start Menu"},
+        {Specifier<bw::TpsStartMenu>(), "Path of Start Menu"},
+        {Specifier<bw::TpsStartupMenu>(),
          "Path of the Startup folder in the Programs folder under the Start Menu"},
-        {Spec<bw::TpsSystem>(), "Path of system directory"},
-        {Spec<bw::TpsWindow>(), "Path of the Windows directory"},
+        {Specifier<bw::TpsSystem>(), "Path of system directory"},
+        {Specifier<bw::TpsWindow>(), "Path of the Windows directory"},
     };
-    for (const auto& [spec, description] : cases) {
-        EXPECT_EQ(spec->GetDescription(), description);
-        EXPECT_EQ(spec->GetDescriptionFor(Key), description == "Path of the group (container)"s
+    for (const auto& [specifier, description] : cases) {
+        EXPECT_EQ(specifier->GetDescription(), description);
+        EXPECT_EQ(specifier->GetDescriptionFor(Key), description == "Path of the group (container)"s
                                                     ? "Path of the <Main> group"
                                                     : description);
     }
-    EXPECT_EQ(Spec<bw::TpsContainerDestDir>()->GetDescriptionFor(File),
+    EXPECT_EQ(Specifier<bw::TpsContainerDestDir>()->GetDescriptionFor(File),
               "Path of the <Help files> group");
-    EXPECT_EQ(Spec<bw::TpsContainerDestDir>()->GetDescriptionFor(Form.get()),
+    EXPECT_EQ(Specifier<bw::TpsContainerDestDir>()->GetDescriptionFor(Form.get()),
               "Path of the group (container)");
     auto* own = Make<bw::TPathSpecifier>("MyPath");
     EXPECT_EQ(own->GetDescription(), "My cool new path specifier");
@@ -173,43 +173,43 @@ TEST_F(Specifiers, ASpecifierRefusesWhatItCannotServe) {
     auto* underKey = Make<TTestFile>("UnderKey", Key);
     using E = bw::IEPathSpecifier;
     const struct {
-        bw::TCustomPathSpecifier* Spec;
+        bw::TCustomPathSpecifier* Specifier;
         rtl::TComponent* For;
         const char* Message;
     } cases[] = {
-        {Spec<bw::TpsContainerDestDir>(), Spec<bw::TpsSystem>(),
+        {Specifier<bw::TpsContainerDestDir>(), Specifier<bw::TpsSystem>(),
          "psSystem must be a TInstallObject to use the psContainerDestDir path specifier"},
-        {Spec<bw::TpsContainerDestDir>(), Form.get(),
+        {Specifier<bw::TpsContainerDestDir>(), Form.get(),
          "Form1 must be a TInstallObject to use the psContainerDestDir path specifier"},
-        {Spec<bw::TpsContainerDestDir>(), loose,
+        {Specifier<bw::TpsContainerDestDir>(), loose,
          "Cannot use ddContainerDestDir for Loose unless you assign a Container"},
-        {Spec<bw::TpsContainerArchiveFile>(), Form.get(),
+        {Specifier<bw::TpsContainerArchiveFile>(), Form.get(),
          "Form1 must be a TInstallObject to use the psContainerArchiveFile path specifier"},
-        {Spec<bw::TpsContainerArchiveFile>(), loose,
+        {Specifier<bw::TpsContainerArchiveFile>(), loose,
          "Cannot use ddContainerArchiveFile for Loose unless you assign a Container"},
-        {Spec<bw::TpsContainerArchiveFile>(), underKey,
+        {Specifier<bw::TpsContainerArchiveFile>(), underKey,
          "Cannot use the ddContainerArchiveFile path specifier for UnderKey because the Container "
          "is not a "
          "TFileRelated descendant"},
-        {Spec<bw::TpsMainInstall>(), Engine,
+        {Specifier<bw::TpsMainInstall>(), Engine,
          "Cannot use the ddMainInstallDir path specifier for a TInstall component"},
     };
     Form->SetName("Form1");
     for (const auto& c : cases) {
-        EXPECT_EQ(MessageOf<E>([&] { c.Spec->GetPath(c.For); }), c.Message);
-        EXPECT_EQ(MessageOf<E>([&] { c.Spec->Validate(c.For); }), c.Message);
+        EXPECT_EQ(MessageOf<E>([&] { c.Specifier->GetPath(c.For); }), c.Message);
+        EXPECT_EQ(MessageOf<E>([&] { c.Specifier->Validate(c.For); }), c.Message);
     }
     // The container's directory works through any container, a registry key too.
-    EXPECT_EQ(Spec<bw::TpsContainerDestDir>()->GetPath(underKey), Key->GetDestPath());
+    EXPECT_EQ(Specifier<bw::TpsContainerDestDir>()->GetPath(underKey), Key->GetDestPath());
     // Refused when assigned outside loading; the property keeps its value.
-    EXPECT_EQ(MessageOf<E>([&] { loose->SetDestDirType(Spec<bw::TpsContainerDestDir>()); }),
+    EXPECT_EQ(MessageOf<E>([&] { loose->SetDestDirType(Specifier<bw::TpsContainerDestDir>()); }),
               "Cannot use ddContainerDestDir for Loose unless you assign a Container");
     EXPECT_EQ(loose->DestDirType(), nullptr);
 }
 
 TEST_F(InstallTest, WithoutAnEngineTheEngineSpecifiersRefuse) {
     auto* group = Make<bw::TFileContainer>("Group");
-    for (bw::TCustomPathSpecifier* spec :
+    for (bw::TCustomPathSpecifier* specifier :
          {static_cast<bw::TCustomPathSpecifier*>(
               Program.StandardSpecifiers.Find<bw::TpsInstallSource>()),
           static_cast<bw::TCustomPathSpecifier*>(
@@ -217,7 +217,7 @@ TEST_F(InstallTest, WithoutAnEngineTheEngineSpecifiersRefuse) {
           static_cast<bw::TCustomPathSpecifier*>(
               Program.StandardSpecifiers.Find<bw::TpsMainArchiveFile>())})
         EXPECT_EQ(
-            MessageOf<bw::IEPathSpecifier>([&] { spec->GetPath(group); }),
+            MessageOf<bw::IEPathSpecifier>([&] { specifier->GetPath(group); }),
             "There is no TInstall component so the path specifier could not be expanded for Group");
     EXPECT_EQ(MessageOf<bw::IEPathSpecifier>(
                   [&] { Program.Specifiers.FindByClass(TTestFile::StaticClass()); }),
@@ -237,7 +237,7 @@ TEST_F(Specifiers, TheMainArchiveIsTheSelfExtractorOrFilesDot1) {
         auto* engine = Make<TTestInstall>("Install1");
         engine->Args = c.Args;
         engine->Loaded();
-        EXPECT_EQ(Spec<bw::TpsMainArchiveFile>()->GetPath(engine), c.Path);
+        EXPECT_EQ(Specifier<bw::TpsMainArchiveFile>()->GetPath(engine), c.Path);
         EXPECT_EQ(engine->GetArchivePath(), c.Path);
         delete engine;
     }
@@ -333,10 +333,10 @@ TEST_F(SystemFolders, FallBackWhenTheValuesAreMissing) {
 TEST_F(Specifiers, TheDatabaseEnginePathIsTheFirstOfItsList) {
     const std::string key = "\\Software\\Borland\\Database Engine";
     Load({});
-    EXPECT_EQ(Spec<bw::TpsBDEDLL>()->GetPath(File),
+    EXPECT_EQ(Specifier<bw::TpsBDEDLL>()->GetPath(File),
               bw::GetProgramFilesDir() + "\\Borland\\Common Files\\BDE");
     bw::WriteRegString(TRootKeys::hkLocalMachine, key, "DLLPath", "C:\\BDE\\Bin;D:\\Shared\\BDE");
-    EXPECT_EQ(Spec<bw::TpsBDEDLL>()->GetPath(File), "C:\\BDE\\Bin");
+    EXPECT_EQ(Specifier<bw::TpsBDEDLL>()->GetPath(File), "C:\\BDE\\Bin");
     bw::DeleteRegKeyTree(TRootKeys::hkLocalMachine, "\\Software\\Borland");
 }
 
