@@ -95,7 +95,8 @@ public:
     virtual int FileContainerCount() const;
     virtual TFileContainer* FileContainers(int index) const;
     virtual void SetDestDir(const std::string& v) { FDestDir = v; }
-    // Outside loading, Specifier first validates this component and refuses it with IEPathSpecifier.
+    // Outside loading, Specifier first validates this component and refuses it with
+    // IEPathSpecifier.
     virtual void SetDestDirType(TCustomPathSpecifier* specifier);
     // Component, a container, is being destroyed: drop every link to it.
     virtual void ForgetComponent(TInstallContainer* component);

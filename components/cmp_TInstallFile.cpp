@@ -315,8 +315,8 @@ void TCustomInstallFile::SetDestDirType(TCustomPathSpecifier* specifier) {
     if (IsLoading())
         TFileRelated::SetDestDirType(specifier);
     else
-        ApplySettings(Container(), FIncludeFromDir, FActiveX, FFileType, specifier, FDestName, DestDir(),
-                      FFileName);
+        ApplySettings(Container(), FIncludeFromDir, FActiveX, FFileType, specifier, FDestName,
+                      DestDir(), FFileName);
 }
 
 void TCustomInstallFile::SetContainer(TInstallContainer* c) {

@@ -156,8 +156,8 @@ TEST_F(Specifiers, DescriptionsAreTheToolkitsOwn) {
     for (const auto& [specifier, description] : cases) {
         EXPECT_EQ(specifier->GetDescription(), description);
         EXPECT_EQ(specifier->GetDescriptionFor(Key), description == "Path of the group (container)"s
-                                                    ? "Path of the <Main> group"
-                                                    : description);
+                                                         ? "Path of the <Main> group"
+                                                         : description);
     }
     EXPECT_EQ(Specifier<bw::TpsContainerDestDir>()->GetDescriptionFor(File),
               "Path of the <Help files> group");
