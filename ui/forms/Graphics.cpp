@@ -29,8 +29,8 @@ bool IsBitmapFile(const TBytes& data) {
 } // namespace
 
 TClassInfo& TPicture::StaticClass() {
-    static TClassInfo info =
-        DefineClass<TPicture>("TPicture", TPersistent::StaticClass(), [](TClassBuilder<TPicture>& b) {
+    static TClassInfo info = DefineClass<TPicture>(
+        "TPicture", TPersistent::StaticClass(), [](TClassBuilder<TPicture>& b) {
             b.Property("Data", &TPicture::Data, &TPicture::SetData);
         });
     return info;
