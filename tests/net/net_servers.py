@@ -70,7 +70,8 @@ def start():
         stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
     with open(pid_file, "w") as f:
         f.write(str(server.pid))
-    # Ready only when our own servers say so: they print "serving" once every port is theirs.
+    # Ready only when our own servers say so: they write the file "ready" once every port is
+    # theirs.
     # Another program answering on the ports proves nothing. The check above leaves a window
     # (the certificates take seconds), and when another engineer's servers won the race, a probe
     # of the ports would find theirs; the tests would then talk to servers with another run's
@@ -84,9 +85,8 @@ def start():
             sys.exit("net_servers: the servers ended at start"
                      + ("; another program took one of the ports" if taken else "")
                      + "; see " + log.name)
-        with open(log.name) as f:
-            if "serving" in f.read().split():
-                break
+        if os.path.exists(os.path.join(work, "ready")):
+            break
         time.sleep(0.1)
     else:
         server.terminate()

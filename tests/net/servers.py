@@ -144,5 +144,8 @@ ftp_server = FTPServer((HOST, 21), FTPHandler)
 for server in servers:
     threading.Thread(target=server.serve_forever, daemon=True).start()
 threading.Thread(target=ftp_server.serve_forever, kwargs={"timeout": 0.5}, daemon=True).start()
-print("serving", flush=True)
+# The ready mark is a file of its own: the servers' log lines share the output and may run into
+# a marker printed there.
+with open(os.path.join(work, "ready"), "w") as f:
+    f.write("serving\n")
 time.sleep(lifetime)
