@@ -11,10 +11,10 @@ jobs=${BW_JOBS:-$(nproc)}
 configure() {
   local name=$1; shift
   local dir=$build_root/$name
-  if [ ! -f "$dir/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$dir" "$@" >"$build_root/configure-$name.log" 2>&1 ||
-      { cat "$build_root/configure-$name.log"; return 1; }
-  fi
+  # Configured every time (quick once the cache exists): a build tree made before programs were
+  # added to the project must learn of them before a target is asked for by name.
+  cmake -S "$root" -B "$dir" "$@" >"$build_root/configure-$name.log" 2>&1 ||
+    { cat "$build_root/configure-$name.log"; return 1; }
   echo "build: $name"
   cmake --build "$dir" -j "$jobs" ${BW_TARGETS:+--target $BW_TARGETS}
 }

@@ -44,10 +44,12 @@ wine_env_start() {
   timeout 120 wine cmd /c exit </dev/null >"$WINE_ENV_LOGS/wine-start.log" 2>&1
 }
 
+# Quiet and never failing: it runs from exit traps, where a process already gone is no error
+# (and must not change the caller's exit status under set -e).
 wine_env_stop() {
-  [ -n "${WINEPREFIX:-}" ] && timeout 30 wineserver -k >/dev/null 2>&1
-  [ -n "${WINE_ENV_SERVER_PID:-}" ] && kill "$WINE_ENV_SERVER_PID" 2>/dev/null
-  [ -n "${WINE_ENV_XVFB_PID:-}" ] && kill "$WINE_ENV_XVFB_PID" 2>/dev/null
-  wait 2>/dev/null
+  if [ -n "${WINEPREFIX:-}" ]; then timeout 30 wineserver -k >/dev/null 2>&1 || true; fi
+  if [ -n "${WINE_ENV_SERVER_PID:-}" ]; then kill "$WINE_ENV_SERVER_PID" 2>/dev/null || true; fi
+  if [ -n "${WINE_ENV_XVFB_PID:-}" ]; then kill "$WINE_ENV_XVFB_PID" 2>/dev/null || true; fi
+  wait 2>/dev/null || true
   WINE_ENV_SERVER_PID= WINE_ENV_XVFB_PID=
 }
