@@ -140,6 +140,10 @@ bool TDecompressor::Inflate(std::uint8_t* out, std::size_t outSize, std::size_t&
     FZRec.next_out = out + produced;
     FZRec.avail_out = static_cast<uInt>(outSize - produced);
     const int result = ZlibCheck(inflate(&FZRec, Z_NO_FLUSH));
+    // Archived streams never use a preset dictionary; one that asks for it would make no
+    // progress at all, and the caller's loop would never end.
+    if (result == Z_NEED_DICT)
+        ZlibError();
     produced = outSize - FZRec.avail_out;
     return result == Z_STREAM_END;
 }

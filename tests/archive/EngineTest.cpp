@@ -259,6 +259,14 @@ TEST_F(Engine, BadArchivesFailWithTheirMessageAndWriteNothingOutside) {
         {"corrupt deflate data", archiveWith(flip(40)), "victim.txt", "error"},
         {"a wrong check value", archiveWith([](THandFile& f) { f.Stream.back() ^= 1; }),
          "victim.txt", "error"},
+        {"a stream that asks for a preset dictionary", archiveWith([](THandFile& f) {
+             // The dictionary flag, with the header's check bits made right again.
+             const unsigned cmf = f.Stream[0];
+             unsigned flg = (f.Stream[1] | 0x20u) & 0xE0u;
+             flg += (31 - (cmf * 256 + flg) % 31) % 31;
+             f.Stream[1] = static_cast<std::uint8_t>(flg);
+         }),
+         "victim.txt", "error"},
         {"a larger UncompressedSize", archiveWith([](THandFile& f) { f.Size += 1; }), "victim.txt",
          sizeMessage},
         {"a smaller UncompressedSize", archiveWith([](THandFile& f) { f.Size -= 1; }), "victim.txt",
