@@ -49,7 +49,8 @@ public:
         FZRec.next_out = out;
         FZRec.avail_out = static_cast<uInt>(outSize);
         const int result = inflate(&FZRec, Z_NO_FLUSH);
-        if (result < 0 && result != Z_BUF_ERROR)
+        // A stream that asks for a preset dictionary would make no progress at all.
+        if ((result < 0 && result != Z_BUF_ERROR) || result == Z_NEED_DICT)
             throw EDamaged("its compressed data is corrupt");
         produced = outSize - FZRec.avail_out;
         return result == Z_STREAM_END;

@@ -160,6 +160,11 @@ class LoadingProgram(unittest.TestCase):
         # The header block's count; the first header's UncompressedSize and CompressedSize
         # (offsets 5 + 128 and 5 + 136), each one more than the data holds.
         bad_count = struct.pack("<i", 1000) + setup1[4:]
+        # The first stream's header (offset 177) asking for a preset dictionary, its check bits
+        # made right again.
+        needs_dictionary = bytearray(setup1)
+        flags = (needs_dictionary[178] | 0x20) & 0xE0
+        needs_dictionary[178] = flags + (31 - (needs_dictionary[177] * 256 + flags) % 31) % 31
 
         def plus_one(offset):
             patched = bytearray(setup1)
@@ -171,6 +176,8 @@ class LoadingProgram(unittest.TestCase):
             ("missing", None, None, None, "setup.1"),
             ("truncated", setup1[:len(setup1) // 2], None, None, "setup.1"),
             ("bad deflate", bytes(bad_data), None, None, "setup.1"),
+            ("a stream that asks for a preset dictionary", bytes(needs_dictionary), None, None,
+             "setup.1"),
             ("more headers than the file holds", bad_count, None, None, "setup.1"),
             ("an unpacked size the data does not have", plus_one(133), None, None, "setup.1"),
             ("a compressed size that does not fit its header", plus_one(141), None, None,
