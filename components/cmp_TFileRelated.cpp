@@ -377,25 +377,8 @@ int TFileContainer::GetSize(bool includeAll, bool recurse) {
 }
 
 void TFileContainer::SetState(TInstallFileState v) {
-    try {
-        switch (v) {
-        case TInstallFileState::ifsCompress:
-            Compress({});
-            break;
-        case TInstallFileState::ifsInstall:
-            Process();
-            break;
-        case TInstallFileState::ifsCopying:
-            Copy();
-            break;
-        case TInstallFileState::ifsNone:
-            break;
-        }
-    } catch (...) {
-        FState = TInstallFileState::ifsNone;
-        throw;
-    }
-    FState = TInstallFileState::ifsNone;
+    RunStateOperation(
+        FState, v, [this] { Compress({}); }, [this] { Process(); }, [this] { Copy(); });
 }
 
 void TFileContainer::EndOperation() {

@@ -87,6 +87,30 @@ public:
 enum class TInstallFileState { ifsNone, ifsCompress, ifsInstall, ifsCopying };
 const rtl::TEnumInfo& EnumInfo(TInstallFileState);
 
+// Runs the operation that a state names; afterwards, and after a failure, State is ifsNone again.
+// Containers and install files share it for their SetState.
+template <class TCompress, class TProcess, class TCopy>
+void RunStateOperation(TInstallFileState& state, TInstallFileState v, TCompress compress,
+                       TProcess process, TCopy copy) {
+    struct TReset {
+        TInstallFileState& State;
+        ~TReset() { State = TInstallFileState::ifsNone; }
+    } reset{state};
+    switch (v) {
+    case TInstallFileState::ifsCompress:
+        compress();
+        break;
+    case TInstallFileState::ifsInstall:
+        process();
+        break;
+    case TInstallFileState::ifsCopying:
+        copy();
+        break;
+    case TInstallFileState::ifsNone:
+        break;
+    }
+}
+
 // The options of a container's Compress. coNoArchiveName and coReserved are accepted and have no
 // effect.
 enum class TCompressOption {

@@ -416,25 +416,8 @@ void TCustomInstallFile::ApplySettings(TInstallContainer* c, const std::string& 
 }
 
 void TCustomInstallFile::SetState(TInstallFileState v) {
-    try {
-        switch (v) {
-        case TInstallFileState::ifsCompress:
-            Compress();
-            break;
-        case TInstallFileState::ifsInstall:
-            Process();
-            break;
-        case TInstallFileState::ifsCopying:
-            Copy();
-            break;
-        case TInstallFileState::ifsNone:
-            break;
-        }
-    } catch (...) {
-        FState = TInstallFileState::ifsNone;
-        throw;
-    }
-    FState = TInstallFileState::ifsNone;
+    RunStateOperation(
+        FState, v, [this] { Compress(); }, [this] { Process(); }, [this] { Copy(); });
 }
 
 std::string TCustomInstallFile::GetArchivePath() {
