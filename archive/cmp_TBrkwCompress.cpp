@@ -3,6 +3,7 @@
 #include "common/exceptions_Brackwen.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace bw {
@@ -100,6 +101,9 @@ void TBrkwCompress::SetCompressedFile(const std::string& v) {
         return;
     if (FLoaded && !rtl::SameText(ChangeFileExt(v, ".1"), ChangeFileExt(FCompressedFile, ".1")))
         FLoaded = false;
+    // An archive kept open by the last extraction is not held on to once another is named.
+    if (FLastOperation == TLastOperation::loExtracting)
+        CloseStreams();
     FCompressedFile = v;
 }
 
@@ -111,8 +115,13 @@ void TBrkwCompress::SetFilesToProcess(const rtl::TStrings& v) {
 }
 
 void TBrkwCompress::Idle() {
-    if (OnIdle)
-        OnIdle();
+    if (!OnIdle)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - FLastIdle < IdleInterval)
+        return;
+    FLastIdle = now;
+    OnIdle();
 }
 
 void TBrkwCompress::Status() {
@@ -311,9 +320,16 @@ std::string TBrkwCompress::Destination() {
 void TBrkwCompress::ExtractFiles() {
     FAbort = false;
     FLastOperation = TLastOperation::loExtracting;
-    CloseStreams();
-    const auto cleanUp = [&] {
-        CloseStreams();
+    // An install extracts its files one call at a time, and opening the archive costs a good part
+    // of a small file's time under Wine: after a call that went well the archive stays open for
+    // the next one (ExtractOne reopens it when another file is asked for). A spanned archive is
+    // closed, since its disk may be changed before the next call.
+    FDest.reset();
+    const auto cleanUp = [&](bool keepArchive) {
+        if (keepArchive && !FHeaders.Spanned())
+            FDest.reset();
+        else
+            CloseStreams();
         FFilesToProcess->Clear();
         FDestFileName.clear();
     };
@@ -355,29 +371,57 @@ void TBrkwCompress::ExtractFiles() {
                     FStats.FileDone = true;
                     Status();
                 } else {
-                    // The folder is made when the file cannot be created without it, not looked
-                    // for with every file.
-                    FDest = TFileStream::Open(dest, TFileMode::fmCreate);
-                    if (!FDest && !ExtractFilePath(dest).empty()) {
-                        ForceDirectories(ExtractFilePath(dest));
-                        FDest = TFileStream::Open(dest, TFileMode::fmCreate);
+                    // Written under a temporary name beside the destination, which it replaces
+                    // only when complete: a failed or cancelled extraction leaves an existing
+                    // file as it was, and never a partial one in its place.
+                    FDest = CreateBeside(dest);
+                    try {
+                        FDest->SetWriteBuffer(ExtractWriteBuffer);
+                        ExtractOne(header, *FDest);
+                        if (!FDest->SetDate(header.FileDate()))
+                            throw EBrkwCompress("Cannot set the date of the file just extracted.");
+                        if (!FDest->Rename(dest))
+                            CannotCreate(dest);
+                    } catch (...) {
+                        const std::string temp = FDest->FileName();
+                        FDest.reset();
+                        RemoveFile(temp);
+                        throw;
                     }
-                    if (!FDest)
-                        CannotCreate(dest);
-                    FDest->SetWriteBuffer(ExtractWriteBuffer);
-                    ExtractOne(header, *FDest);
-                    if (!FDest->SetDate(header.FileDate()))
-                        throw EBrkwCompress("Cannot set the date of the file just extracted.");
                     FDest.reset();
                 }
                 FDestFileName.clear();
             }
         });
     } catch (...) {
-        cleanUp();
+        cleanUp(false);
         throw;
     }
-    cleanUp();
+    cleanUp(true);
+}
+
+// A new file in the folder of Dest under a name no file has. The folder is made when the file
+// cannot be created without it, not looked for with every file.
+std::unique_ptr<TFileStream> TBrkwCompress::CreateBeside(const std::string& dest) {
+    const std::string dir = ExtractFilePath(dest);
+    bool folderMade = dir.empty();
+    for (int tries = 0; tries < 1000;) {
+        char name[20];
+        std::snprintf(name, sizeof name, "~bw%08x.tmp", ++FTempNumber);
+        const std::string temp = dir + name;
+        if (auto file = TFileStream::Open(temp, TFileMode::fmCreateNew))
+            return file;
+        if (FileExists(temp)) {
+            ++tries; // left by an extraction that was cut short
+        } else if (!folderMade) {
+            ForceDirectories(dir);
+            folderMade = true;
+            --FTempNumber;
+        } else {
+            break;
+        }
+    }
+    CannotCreate(dest);
 }
 
 // Inflates the data of Header into Dest, closes the file's progress and checks its size.

@@ -1,7 +1,7 @@
 // The archive engine: adds files to an archive, extracts them under an overwrite rule, copies an
 // archive onto numbered disk files (spanning) and copies single files uncompressed, reporting
 // every step through events. It runs on the user-interface thread: its long loops call OnIdle
-// after each block so that a Cancel button can set Abort, which stops the operation at its next
+// between blocks so that a Cancel button can set Abort, which stops the operation at its next
 // block. The program keeps one shared engine (SharedBrkwCompress).
 #pragma once
 
@@ -11,6 +11,7 @@
 #include "rtl/ClassBuilder.h"
 
 #include <array>
+#include <chrono>
 #include <functional>
 
 namespace bw {
@@ -65,8 +66,11 @@ public:
     TlzhNewDiskEvent OnNewDisk;            // a disk file is missing, or the next disk is needed
     TlzhFileStatsEvent OnReplace;          // an existing file is about to be replaced
     TlzhFileStatsEvent OnStatus;           // progress
-    // Lets pending user-interface messages run; called after each block of the long loops.
+    // Lets pending user-interface messages run; called between the blocks of the long loops, at
+    // most every IdleInterval: under Wine each look at the message queue is a round trip to the
+    // server that costs more than inflating a block.
     std::function<void()> OnIdle;
+    static constexpr std::chrono::milliseconds IdleInterval{25};
 
     // Public, not stored.
     // The name for the next extracted or copied file (only its file-name part is used); empty:
@@ -122,6 +126,7 @@ private:
     void CompressOne(TFileHeader& header);
     void CopyIntoArchive(TStream& archive, TStream& temp);
     std::string Destination();
+    std::unique_ptr<TFileStream> CreateBeside(const std::string& dest);
     void ExtractOne(const TFileHeader& header, TStream& dest);
     // Answers false when a write fell short.
     bool InflateOne(const TFileHeader& header, TStream& dest);
@@ -150,6 +155,11 @@ private:
     std::int64_t FSourcePosition = 0;
     struct TInflater;
     std::unique_ptr<TInflater> FInflater;
+    std::chrono::steady_clock::time_point FLastIdle;
+    // The number of the last temporary name tried in an extraction; it starts from the clock, so
+    // that files a run cut short may have left are seldom met.
+    std::uint32_t FTempNumber =
+        static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     std::array<int, MaxFileID + 1> FIDs;
 };
 

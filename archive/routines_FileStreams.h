@@ -53,6 +53,7 @@ enum class TFileMode {
     fmOpenRead,      // an existing file, read only; others may read and write it
     fmOpenReadWrite, // an existing file, read and write; others may read and write it
     fmCreate,        // a new or truncated file, read and write; others may read it
+    fmCreateNew,     // as fmCreate, but fails when the file exists
 };
 
 // An open file. Open answers nullptr when the file cannot be opened, so that each caller raises
@@ -85,6 +86,10 @@ public:
     // time); false when the system cannot tell.
     bool GetDate(rtl::TDateTime& date) const;
     bool SetDate(rtl::TDateTime date);
+
+    // Gives the file the name Path, replacing a file of that name, without closing it; false
+    // when the system refuses (the file keeps its name then). Only for created files.
+    bool Rename(const std::string& path);
 
     const std::string& FileName() const { return FPath; }
 

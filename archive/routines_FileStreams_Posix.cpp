@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
@@ -18,7 +19,8 @@ struct TFileStream::THandle {
 std::unique_ptr<TFileStream> TFileStream::Open(const std::string& path, TFileMode mode) {
     const int flags = mode == TFileMode::fmOpenRead        ? O_RDONLY
                       : mode == TFileMode::fmOpenReadWrite ? O_RDWR
-                                                           : O_RDWR | O_CREAT | O_TRUNC;
+                      : mode == TFileMode::fmCreate        ? O_RDWR | O_CREAT | O_TRUNC
+                                                           : O_RDWR | O_CREAT | O_EXCL;
     const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
     if (fd < 0)
         return nullptr;
@@ -75,6 +77,13 @@ std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
                        : origin == TSeekOrigin::soCurrent ? SEEK_CUR
                                                           : SEEK_END;
     return ::lseek(FHandle->Fd, static_cast<off_t>(offset), whence);
+}
+
+bool TFileStream::Rename(const std::string& path) {
+    if (FlushBuffer() != 0 || std::rename(FPath.c_str(), path.c_str()) != 0)
+        return false;
+    FPath = path;
+    return true;
 }
 
 bool TFileStream::Truncate() {

@@ -2,6 +2,7 @@
 #include "archive/routines_FileStreams.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <windows.h>
 
@@ -36,11 +37,14 @@ struct TFileStream::THandle {
 std::unique_ptr<TFileStream> TFileStream::Open(const std::string& path, TFileMode mode) {
     DWORD access = GENERIC_READ | GENERIC_WRITE, share = FILE_SHARE_READ | FILE_SHARE_WRITE;
     DWORD disposition = OPEN_EXISTING;
-    if (mode == TFileMode::fmOpenRead)
+    if (mode == TFileMode::fmOpenRead) {
+        // An archive may stay open between extractions: others may still remove or replace it.
         access = GENERIC_READ;
-    else if (mode == TFileMode::fmCreate) {
+        share |= FILE_SHARE_DELETE;
+    } else if (mode == TFileMode::fmCreate || mode == TFileMode::fmCreateNew) {
+        access |= DELETE; // for Rename
         share = FILE_SHARE_READ;
-        disposition = CREATE_ALWAYS;
+        disposition = mode == TFileMode::fmCreate ? CREATE_ALWAYS : CREATE_NEW;
     }
     const HANDLE h = CreateFileW(Wide(path).c_str(), access, share, nullptr, disposition,
                                  FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -132,6 +136,24 @@ bool TFileStream::SetDate(rtl::TDateTime date) {
     return SystemTimeToFileTime(&local, &localTime) &&
            LocalFileTimeToFileTime(&localTime, &written) &&
            SetFileTime(FHandle->H, nullptr, nullptr, &written);
+}
+
+bool TFileStream::Rename(const std::string& path) {
+    if (FlushBuffer() != 0)
+        return false;
+    const std::wstring name = Wide(path);
+    const std::size_t bytes = name.size() * sizeof(wchar_t);
+    std::vector<std::uint8_t> buffer(sizeof(FILE_RENAME_INFO) + bytes);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(bytes);
+    std::memcpy(info->FileName, name.data(), bytes);
+    if (!SetFileInformationByHandle(FHandle->H, FileRenameInfo, info,
+                                    static_cast<DWORD>(buffer.size())))
+        return false;
+    FPath = path;
+    return true;
 }
 
 // FileExists and ForceDirectories: the Windows helpers of the common library.

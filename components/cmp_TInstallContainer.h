@@ -15,6 +15,8 @@
 
 #include <array>
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 namespace bw {
@@ -216,6 +218,33 @@ private:
 
 // The objects that live as long as the program. The program's start-up creates one before any
 // component exists and destroys it after the last; there is one at a time.
+class TRegistry;
+
+// The lists of the uninstall log this run has appended to, each kept open with its count: an
+// install appends one entry per file, and opening a list and reading its count would cost two
+// more round trips to the registry each time. Every entry still reaches the registry at once
+// (AddUninstallLogEntry).
+class TUninstallLogLists {
+public:
+    struct TList {
+        std::unique_ptr<TRegistry> Key;
+        std::int64_t Count = 0;
+    };
+    TUninstallLogLists();
+    ~TUninstallLogLists();
+    TUninstallLogLists(const TUninstallLogLists&) = delete;
+    TUninstallLogLists& operator=(const TUninstallLogLists&) = delete;
+
+    // The list at Path under HKEY_LOCAL_MACHINE, created when missing; nullptr when it cannot be
+    // opened or its count is not a number.
+    TList* Open(const std::string& path);
+    // Closes the list at Path, so that the next Open reads it anew.
+    void Forget(const std::string& path);
+
+private:
+    std::map<std::string, TList> FLists;
+};
+
 class TInstallProgram {
 public:
     TInstallProgram();
@@ -232,6 +261,7 @@ public:
     bool UniqueIDsReset = false;        // the numbers taken while reading have been released
     TCustomInstall* Engine = nullptr;   // set and cleared by the engine itself
     std::string InstallRecordKey;       // the registry key of this program's install record
+    TUninstallLogLists UninstallLog;
 };
 
 // The program's objects; fails when the start-up has not created them.

@@ -121,25 +121,50 @@ bool OleSelfRegister(const std::string& path) {
 
 // ---- The uninstall log
 
+TUninstallLogLists::TUninstallLogLists() = default;
+TUninstallLogLists::~TUninstallLogLists() = default;
+
+TUninstallLogLists::TList* TUninstallLogLists::Open(const std::string& path) {
+    if (const auto found = FLists.find(path); found != FLists.end())
+        return &found->second;
+    TList list;
+    list.Key = std::make_unique<TRegistry>();
+    list.Key->SetRootKey(HKEY_LOCAL_MACHINE);
+    if (!list.Key->OpenKey(path, true))
+        return nullptr;
+    std::string entries = "0";
+    list.Key->ReadString("Entries", entries);
+    if (!TryStrToInt64(Trim(entries), list.Count))
+        return nullptr;
+    return &FLists.emplace(path, std::move(list)).first->second;
+}
+
+void TUninstallLogLists::Forget(const std::string& path) {
+    FLists.erase(path);
+}
+
 void AddUninstallLogEntry(const std::string& key, const std::string& list, const std::string& value,
                           bool alternatives) {
+    TUninstallLogLists& lists = InstallProgram().UninstallLog;
     // Enough alternative lists for any product; a registry that refuses them all is broken.
     const int tries = alternatives ? 10 : 1;
     for (int n = 0; n < tries; ++n) {
-        const std::string subkey =
+        const std::string path =
             IncludeTrailingBackslash(key) + list + (n == 0 ? std::string() : std::to_string(n));
-        TRegistry registry;
-        registry.SetRootKey(HKEY_LOCAL_MACHINE);
-        if (!registry.OpenKey(subkey, true))
-            continue;
-        std::string entries = "0";
-        registry.ReadString("Entries", entries);
-        std::int64_t count = 0;
-        if (!TryStrToInt64(Trim(entries), count))
-            continue;
-        const std::string next = std::to_string(count + 1);
-        if (registry.WriteString("File" + next, value) && registry.WriteString("Entries", next))
-            return;
+        // A list kept open may have been removed since: a write that fails is tried once more
+        // on the list opened anew before the next alternative is.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            TUninstallLogLists::TList* open = lists.Open(path);
+            if (!open)
+                break;
+            const std::string next = std::to_string(open->Count + 1);
+            if (open->Key->WriteString("File" + next, value) &&
+                open->Key->WriteString("Entries", next)) {
+                ++open->Count;
+                return;
+            }
+            lists.Forget(path);
+        }
     }
     throw EIRCannotWriteValue(Format(TranslateMessage("Cannot install into registry. Key: %s "
                                                       "Ident: %s Value %s"),
@@ -525,47 +550,19 @@ void TCustomInstallFile::Extract(TBrkwCompress& engine) {
         throw IECustomInstallFile("Cannot either compress or decompress the following file "
                                   "because it's archive file property is blank. File is :%s",
                                   FFileName);
-    // The file is written under a temporary name beside its destination and moved into place
-    // when complete, so that a failed extraction leaves the existing file as it was.
-    wchar_t temp[MAX_PATH];
-    if (!GetTempFileNameW(Widen(destDir).c_str(), L"bw", 0, temp))
-        throw IECustomInstallFile("%s cannot create a temporary file in %s. GetLastError return: "
-                                  "%d",
-                                  Name(), destDir, static_cast<int>(GetLastError()));
-    const std::string tempPath = Narrow(temp);
-    const auto dropTemp = [&] { DeleteFileW(temp); };
-    try {
-        engine.SetCompressedFile(archive);
-        engine.SetExtractDirectory(destDir);
-        engine.SetDestFileName(ExtractFileName(tempPath));
-        // The overwrite rule was applied to the destination before; the temporary file is
-        // always written.
-        engine.SetOverwrite(TOverwriteType::owAlways);
-        engine.OnAborted = [this](TBrkwCompress&) { Aborted(); };
-        engine.OnNewDisk = [this](TBrkwCompress& e, int disk, std::string& path) {
-            NewDiskHandler(e, disk, path);
-        };
-        engine.OnStatus = [this](TBrkwCompress&, const TlzhFileStats& stats) {
-            StatusHandler(stats);
-        };
-        SetFiles(engine, SourcePath());
-        engine.ExtractFiles();
-    } catch (...) {
-        dropTemp();
-        throw;
-    }
-    if (engine.Abort()) {
-        dropTemp();
-        return;
-    }
-    const std::string dest = DestinationPath();
-    if (!MoveFileExW(temp, Widen(dest).c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        const DWORD error = GetLastError();
-        dropTemp();
-        throw IECustomInstallFile("%s cannot put the extracted file in place of %s. GetLastError "
-                                  "return: %d",
-                                  Name(), dest, static_cast<int>(error));
-    }
+    engine.SetCompressedFile(archive);
+    engine.SetExtractDirectory(destDir);
+    engine.SetDestFileName(FDestName);
+    // The overwrite rule was applied to the destination before (and a file in use given another
+    // name): here the file is always written. The engine puts it in place only when complete.
+    engine.SetOverwrite(TOverwriteType::owAlways);
+    engine.OnAborted = [this](TBrkwCompress&) { Aborted(); };
+    engine.OnNewDisk = [this](TBrkwCompress& e, int disk, std::string& path) {
+        NewDiskHandler(e, disk, path);
+    };
+    engine.OnStatus = [this](TBrkwCompress&, const TlzhFileStats& stats) { StatusHandler(stats); };
+    SetFiles(engine, SourcePath());
+    engine.ExtractFiles();
 }
 
 void TCustomInstallFile::Aborted() {

@@ -394,14 +394,20 @@ TEST_F(Engine, AbortStopsAtTheNextBlockAndReportsIt) {
     EXPECT_EQ(Compress.FilesToProcess()->Count(), 0);
     EXPECT_EQ(temporaryFiles(), before) << "temporary file left";
 
+    // A cancelled extraction leaves the file it was to replace as it was, and nothing else.
     Compress.OnStatus = nullptr;
     Add({big}, 0);
+    const std::string existing = Out + PathDelim + "big.bin";
+    const std::string installed = "the installed version";
+    ForceDirectories(Out);
+    test::WriteFile(existing, installed);
     int blocks = 0;
     Compress.OnStatus = [&](TBrkwCompress& c, const TlzhFileStats&) { c.SetAbort(++blocks == 3); };
     Extract({big});
     EXPECT_EQ(aborted, 2);
     EXPECT_EQ(blocks, 3);
-    EXPECT_EQ(test::ReadFile(Out + PathDelim + "big.bin").size(), 3 * 4096u); // left as written
+    EXPECT_EQ(test::ReadFile(existing), test::TBytes(installed.begin(), installed.end()));
+    EXPECT_EQ(std::distance(fs::directory_iterator(fs::u8path(Out)), fs::directory_iterator()), 1);
 }
 
 #ifndef _WIN32
@@ -423,6 +429,8 @@ TEST_F(Engine, AFileLeftShortByAFullDiskIsRefused) {
                      "file.  The file is " +
                          big);
     EXPECT_GT(full, 0);
+    EXPECT_EQ(std::distance(fs::directory_iterator(fs::u8path(Out)), fs::directory_iterator()), 0)
+        << "a short file or its temporary file was left";
 }
 #endif
 
