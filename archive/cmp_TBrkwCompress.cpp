@@ -104,6 +104,7 @@ void TBrkwCompress::SetCompressedFile(const std::string& v) {
     // An archive kept open by the last extraction is not held on to once another is named.
     if (FLastOperation == TLastOperation::loExtracting)
         CloseStreams();
+    FAddedSize = -1;
     FCompressedFile = v;
 }
 
@@ -179,12 +180,25 @@ template <class Body> void TBrkwCompress::RunGuarded(Body body) {
 
 // Adding.
 
+void TBrkwCompress::CompressAhead(const std::vector<std::string>& entries) {
+    FAhead.reset();
+    if (entries.empty())
+        return;
+    std::vector<std::string> paths;
+    paths.reserve(entries.size());
+    for (const std::string& entry : entries)
+        paths.push_back(SourcePathOf(entry));
+    FAhead = std::make_unique<TCompressAhead>(paths, FCompressionLevel);
+}
+
 void TBrkwCompress::AddFiles(TlzhCommand command, int fileID) {
     FAbort = false;
     FLastOperation = TLastOperation::loAdding;
     FHeaders.SetSpanned(false);
     FOffset = 0;
     CloseStreams();
+    const std::int64_t addedSize = FAddedSize;
+    FAddedSize = -1;
     std::unique_ptr<TFileStream> archive;
     std::string temp;
     const auto cleanUp = [&] {
@@ -204,7 +218,12 @@ void TBrkwCompress::AddFiles(TlzhCommand command, int fileID) {
                                         append ? TFileMode::fmOpenReadWrite : TFileMode::fmCreate);
             if (!archive)
                 CannotCreate(FCompressedFile);
-            if (append)
+            // A build appends file after file to one archive: instead of reading every header
+            // again each time, the headers of the last add serve while the archive is as that
+            // add left it.
+            if (append && addedSize >= 0 && archive->Size() == addedSize)
+                FHeaders.MarkRead();
+            else if (append)
                 FHeaders.ReadFrom(*archive, 0);
             FHeaders.AddFromList(*FFilesToProcess, append);
             FHeaders.WriteTo(*archive);
@@ -215,30 +234,52 @@ void TBrkwCompress::AddFiles(TlzhCommand command, int fileID) {
                 TFileHeader& header = FHeaders.FileHeaders(i);
                 if (header.WasRead())
                     continue;
-                FSource = TFileStream::Open(header.SourcePath(), TFileMode::fmOpenRead);
-                if (!FSource)
-                    RaiseCannotOpenFile(header.SourcePath());
-                // One temporary file serves every file of the call: making and deleting a
-                // file costs milliseconds under Wine, emptying one costs microseconds.
-                if (!FDest) {
-                    temp = TempFileName("bat");
-                    FDest = temp.empty() ? nullptr : TFileStream::Open(temp, TFileMode::fmCreate);
-                    if (!FDest)
+                StartFile(header);
+                FStats.CompressedSize = 0;
+                if (OnBeforeAdding)
+                    OnBeforeAdding(*this, FStats);
+                // The file's zlib stream: made ahead by another thread, or made now into the
+                // temporary file.
+                std::vector<std::uint8_t> ahead;
+                const bool madeAhead =
+                    FAhead &&
+                    FAhead->Take(header.SourcePath(), FCompressionLevel, header.UncompressedSize(),
+                                 header.FileDate(), ahead, [this] { AddStatus(0, 0); });
+                if (!madeAhead) {
+                    FSource = TFileStream::Open(header.SourcePath(), TFileMode::fmOpenRead);
+                    if (!FSource)
+                        RaiseCannotOpenFile(header.SourcePath());
+                    // One temporary file serves every file of the call: making and deleting a
+                    // file costs milliseconds under Wine, emptying one costs microseconds.
+                    if (!FDest) {
+                        temp = TempFileName("bat");
+                        FDest =
+                            temp.empty() ? nullptr : TFileStream::Open(temp, TFileMode::fmCreate);
+                        if (!FDest)
+                            CannotCreate(temp);
+                    } else if (!FDest->SetPosition(0) || !FDest->Truncate()) {
                         CannotCreate(temp);
-                } else if (!FDest->SetPosition(0) || !FDest->Truncate()) {
-                    CannotCreate(temp);
+                    }
+                    CompressOne();
+                    FDest->SetPosition(0);
                 }
-                CompressOne(header);
+                const auto compressedSize =
+                    madeAhead ? static_cast<std::int64_t>(ahead.size()) : FDest->Size();
+                FStats.CompressionRatio = Percent(compressedSize, FStats.UncompressedSize);
+                FStats.FileDone = true;
+                AddStatus(FStats.UncompressedSize, compressedSize);
+                FStats.FileDone = false;
 
                 // The header goes first with its data still unknown, then the data, then the
                 // header again in place: the compressed data is never held in memory.
-                FDest->SetPosition(0);
                 const std::int64_t at = archive->Position();
                 header.WriteTo(*archive);
                 header.SetDataStart(Wrap(archive->Position()));
-                const std::int64_t tempSize = FDest->Size();
-                CopyIntoArchive(*archive, *FDest);
-                FStats.TotalCompressed = Wrap(FStats.TotalCompressed + tempSize);
+                if (!madeAhead)
+                    CopyIntoArchive(*archive, *FDest);
+                else if (archive->Write(ahead.data(), compressedSize) != compressedSize)
+                    DiskFull();
+                FStats.TotalCompressed = Wrap(FStats.TotalCompressed + compressedSize);
                 const std::int64_t end = archive->Position();
                 header.SetEndPosition(Wrap(end - 1));
                 header.SetNextHeader(Wrap(end));
@@ -253,6 +294,8 @@ void TBrkwCompress::AddFiles(TlzhCommand command, int fileID) {
                     OnAfterAdding(*this, FStats);
                 FSource.reset();
             }
+            if (!FAbort)
+                FAddedSize = archive->Size();
         });
     } catch (...) {
         cleanUp();
@@ -261,24 +304,12 @@ void TBrkwCompress::AddFiles(TlzhCommand command, int fileID) {
     cleanUp();
 }
 
-void TBrkwCompress::CompressOne(TFileHeader& header) {
-    StartFile(header);
-    FStats.CompressedSize = 0;
-    if (OnBeforeAdding)
-        OnBeforeAdding(*this, FStats);
-    {
-        TCompressionStream zip(FCompressionLevel, *FDest);
-        zip.OnProgress = [this](TCustomZlibStream&) { AddStatus(); };
-        std::vector<std::uint8_t> buffer(CompressBlock);
-        for (std::int64_t n; (n = FSource->Read(buffer.data(), CompressBlock)) > 0;)
-            zip.Write(buffer.data(), n);
-        zip.Finish();
-    }
-    FStats.CompressedSize = Wrap(FDest->Size());
-    FStats.CompressionRatio = Percent(FStats.CompressedSize, FStats.UncompressedSize);
-    FStats.FileDone = true;
-    AddStatus();
-    FStats.FileDone = false;
+void TBrkwCompress::CompressOne() {
+    TCompressionStream zip(FCompressionLevel, *FDest);
+    zip.OnProgress = [this](TCustomZlibStream&) {
+        AddStatus(FSource->Position(), FDest ? FDest->Size() : -1);
+    };
+    CompressAll(*FSource, zip);
 }
 
 void TBrkwCompress::CopyIntoArchive(TStream& archive, TStream& temp) {
@@ -290,16 +321,15 @@ void TBrkwCompress::CopyIntoArchive(TStream& archive, TStream& temp) {
         }
 }
 
-void TBrkwCompress::AddStatus() {
+void TBrkwCompress::AddStatus(std::int64_t read, std::int64_t compressed) {
     if (FAbort)
         throw EbcAborted("Operation aborted by user");
     Idle();
-    if (!FDest)
+    if (compressed < 0)
         throw EBrkwCompress("AddStatus has Nil DestFile");
-    const std::int64_t read = FSource ? FSource->Position() : 0;
     FStats.TotalBytesDone = Wrap(FStats.TotalBytesDone + read - FStats.FileBytesDone);
     FStats.FileBytesDone = Wrap(read);
-    FStats.CompressedSize = Wrap(FDest->Size());
+    FStats.CompressedSize = Wrap(compressed);
     FStats.FilePercent = Percent(FStats.FileBytesDone, FStats.UncompressedSize);
     FStats.TotalPercent = Percent(FStats.TotalBytesDone, FStats.TotalUncompressed);
     Status();
@@ -575,6 +605,7 @@ void TBrkwCompress::CopyToDisks(const std::string& destPath, const std::string& 
             if (!FLoaded)
                 LoadHeaders();
             FCurrentDisk = 1;
+            FAddedSize = -1;
             FHeaders.SetSpanned(true);
             InitTotals();
             // Only read: the archive may lie on a read-only medium.
@@ -732,6 +763,7 @@ void TBrkwCompress::LoadHeaders() {
     if (!file)
         CannotOpenArchive(FCompressedFile);
     FLoaded = false;
+    FAddedSize = -1;
     FIDs.fill(-1);
     try {
         FHeaders.ReadFrom(*file, FOffset);

@@ -8,6 +8,7 @@
 #include "archive/cmp_TFileHeaders.h"
 #include "archive/cmp_TVersion.h"
 #include "archive/routines_BareBonesCompression.h"
+#include "archive/routines_CompressAhead.h"
 #include "rtl/ClassBuilder.h"
 
 #include <array>
@@ -105,8 +106,11 @@ public:
     // the file opened.
     void OpenDiskFile(std::unique_ptr<TFileStream>& stream, int disk, TFileMode mode,
                       std::string& fileName);
-    // Progress step of the compressing stream.
-    void AddStatus();
+    // Compresses the files of Entries, in this order, on other threads ahead of the adds that
+    // will ask for them (a build adds one file per call): an add whose file was compressed ahead
+    // at the engine's level takes the result, byte for byte what it would have made itself.
+    // Empty: stops compressing ahead.
+    void CompressAhead(const std::vector<std::string>& entries);
 
 protected:
     // A write fell short: raises OnFullDisk when assigned, otherwise EbcDiskFull.
@@ -123,7 +127,11 @@ private:
     void CloseStreams();
     // Runs an operation body under the abort rules of AddFiles and ExtractFiles.
     template <class Body> void RunGuarded(Body body);
-    void CompressOne(TFileHeader& header);
+    // Compresses FSource into FDest, reporting each block written.
+    void CompressOne();
+    // Progress of an add: Read bytes of the current file taken in, Compressed bytes out (-1:
+    // no destination).
+    void AddStatus(std::int64_t read, std::int64_t compressed);
     void CopyIntoArchive(TStream& archive, TStream& temp);
     std::string Destination();
     std::unique_ptr<TFileStream> CreateBeside(const std::string& dest);
@@ -155,7 +163,10 @@ private:
     std::int64_t FSourcePosition = 0;
     struct TInflater;
     std::unique_ptr<TInflater> FInflater;
+    std::unique_ptr<TCompressAhead> FAhead;
     std::chrono::steady_clock::time_point FLastIdle;
+    // The archive's size when the last add ended, while FHeaders are its headers; -1 otherwise.
+    std::int64_t FAddedSize = -1;
     // The number of the last temporary name tried in an extraction; it starts from the clock, so
     // that files a run cut short may have left are seldom met.
     std::uint32_t FTempNumber =

@@ -175,8 +175,12 @@ bool TFileHeader::IsValid() const {
     return !rtl::Trim(AnsiFileName()).empty();
 }
 
+std::string SourcePathOf(const std::string& entry) {
+    return CutCharacters(EntryPath(entry), TFileHeader::MaxFileName);
+}
+
 void TFileHeader::FillFromFile(const std::string& entry) {
-    const std::string path = CutCharacters(EntryPath(entry), MaxFileName);
+    const std::string path = SourcePathOf(entry);
     SetFileName(path);
     FSourcePath = path;
     const auto file = TFileStream::Open(path, TFileMode::fmOpenRead);
@@ -267,6 +271,11 @@ void TFileHeaders::ReadFrom(TStream& stream, std::int64_t archiveOffset) {
         p = next;
         Add(std::move(header));
     }
+}
+
+void TFileHeaders::MarkRead() {
+    for (const auto& header : FHeaders)
+        header->FRead = true;
 }
 
 void TFileHeaders::WriteTo(TStream& stream) {

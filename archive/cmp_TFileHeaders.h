@@ -100,6 +100,8 @@ private:
     TRecord FRecord{};
     bool FRead = false;
     std::string FSourcePath;
+
+    friend class TFileHeaders; // MarkRead
 };
 
 // The engine's status record, passed by reference to every file event. Percentages are whole
@@ -145,6 +147,9 @@ public:
     // Writes the header count and the Spanned byte at position 0; in the spanned form also every
     // header, back to back, each naming the next.
     void WriteTo(TStream& stream);
+    // Every header counts as read from the archive, as ReadFrom would have left it after the
+    // headers were written: an add that appends leaves them as they are.
+    void MarkRead();
 
     bool Spanned() const { return FSpanned; }
     void SetSpanned(bool v) { FSpanned = v; }
@@ -156,6 +161,8 @@ private:
 
 // The first ";"-separated field of an archive entry: the path it names.
 std::string EntryPath(const std::string& entry);
+// The path an add reads an entry's file from, and stores as its FileName.
+std::string SourcePathOf(const std::string& entry);
 
 // The file of disk Disk of a spanned archive: the archive's name with the extension ".<Disk>".
 std::string DiskFileName(const std::string& archive, int disk);

@@ -3,6 +3,7 @@
 #include "archive/routines_FileStreams.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace bw {
 
@@ -214,6 +215,14 @@ const char* FileSubTypeText(std::uint32_t type, std::uint32_t subtype) {
 }
 
 } // namespace
+
+bool MayHoldVersionResource(const std::string& fileName) {
+    const auto file = TFileStream::Open(fileName, TFileMode::fmOpenRead);
+    char magic[4] = {};
+    if (!file || file->Read(magic, sizeof magic) < 2)
+        return false;
+    return (magic[0] == 'M' && magic[1] == 'Z') || std::memcmp(magic, "SZDD", 4) == 0;
+}
 
 void TVersionResource::ReadVersionInfo() {
     FVersionInfo->Clear();

@@ -108,6 +108,11 @@ using TVersionLoader = std::function<std::unique_ptr<TVersionData>(const std::st
 // The system's version API: version.dll on Windows. Other systems have none, so there every
 // file reads as one without a version resource.
 std::unique_ptr<TVersionData> LoadVersionData(const std::string& fileName);
+// Whether the file can hold a version resource at all: only programs and libraries ("MZ") can,
+// and files packed by the system's compression tool ("SZDD"), which the version API unpacks.
+// Asking the version API about any other file costs a dozen round trips to the server under
+// Wine, which a build and an install pay for every file.
+bool MayHoldVersionResource(const std::string& fileName);
 
 // The strings read from a version resource; none of them is stored with a project.
 class TVersionInfo : public rtl::TPersistent {

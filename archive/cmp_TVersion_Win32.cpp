@@ -57,6 +57,8 @@ private:
 } // namespace
 
 std::unique_ptr<TVersionData> LoadVersionData(const std::string& fileName) {
+    if (!MayHoldVersionResource(fileName))
+        return nullptr;
     const std::wstring name = Wide(fileName);
     DWORD handle = 0;
     const DWORD size = GetFileVersionInfoSizeW(name.c_str(), &handle);

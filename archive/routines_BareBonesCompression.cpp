@@ -148,4 +148,12 @@ bool TDecompressor::Inflate(std::uint8_t* out, std::size_t outSize, std::size_t&
     return result == Z_STREAM_END;
 }
 
+void CompressAll(TStream& source, TCompressionStream& zip) {
+    std::vector<std::uint8_t> buffer(TCompressionStream::BufferSize);
+    const auto block = static_cast<std::int64_t>(buffer.size());
+    for (std::int64_t n; (n = source.Read(buffer.data(), block)) > 0;)
+        zip.Write(buffer.data(), n);
+    zip.Finish();
+}
+
 } // namespace bw

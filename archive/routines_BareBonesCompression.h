@@ -74,6 +74,11 @@ private:
     bool FFinished = false;
 };
 
+// Writes what Source holds from its position on into Zip, in blocks of 64 KB, and finishes the
+// zlib stream: the one way a file is compressed, on whichever thread, so that it always gives
+// the same bytes.
+void CompressAll(TStream& source, TCompressionStream& zip);
+
 // The inflate side: one zlib stream, fed piece by piece by its caller.
 class TDecompressor {
 public:

@@ -96,6 +96,8 @@ private:
 
 // The version resource of Path declares itself self-registering.
 bool OleSelfRegister(const std::string& path) {
+    if (!MayHoldVersionResource(path))
+        return false;
     const std::wstring file = Widen(path);
     DWORD handle = 0;
     const DWORD size = GetFileVersionInfoSizeW(file.c_str(), &handle);

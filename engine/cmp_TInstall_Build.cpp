@@ -13,6 +13,7 @@
 #include "components/cmp_TInstallFile.h"
 
 #include <cstring>
+#include <vector>
 
 namespace bw {
 
@@ -48,15 +49,18 @@ std::int32_t GetInt(const std::uint8_t* p) {
     return v;
 }
 
-// Copies Count bytes from Source to Dest in blocks of 8192 bytes, letting the user interface run
-// after each; the number of bytes that arrived.
-std::int64_t CopyBytes(TStream& source, TStream& dest, std::int64_t count) {
-    std::uint8_t buffer[8192];
+// Copies Count bytes from Source to Dest in blocks of BlockSize bytes, letting the user interface
+// run after each; the number of bytes that arrived. Floppy disks take blocks of 8192 bytes; the
+// archives appended to a self-extracting setup.exe go in blocks of a megabyte, since under Wine
+// every look at the message queue is a round trip to the server.
+constexpr std::int64_t kDiskBlock = 8192, kAppendBlock = 1 << 20;
+std::int64_t CopyBytes(TStream& source, TStream& dest, std::int64_t count, std::int64_t blockSize) {
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(blockSize));
     std::int64_t done = 0;
     while (done < count) {
-        const std::int64_t want = std::min<std::int64_t>(sizeof buffer, count - done);
-        const std::int64_t read = source.Read(buffer, want);
-        const std::int64_t written = read > 0 ? dest.Write(buffer, read) : 0;
+        const std::int64_t want = std::min(blockSize, count - done);
+        const std::int64_t read = source.Read(buffer.data(), want);
+        const std::int64_t written = read > 0 ? dest.Write(buffer.data(), read) : 0;
         done += written;
         ProcessMessages();
         if (read != want || written != read)
@@ -71,7 +75,7 @@ std::pair<std::int32_t, std::int32_t> AppendFile(TStream& exe, const std::string
     const auto source = TFileStream::Open(path, TFileMode::fmOpenRead);
     const std::int64_t first = exe.Position();
     const std::int64_t size = source ? source->Size() : -1;
-    if (!source || size < 0 || CopyBytes(*source, exe, size) != size)
+    if (!source || size < 0 || CopyBytes(*source, exe, size, kAppendBlock) != size)
         throw IEInstall("Cannot create the self-extracting exe because %s could not be loaded "
                         "onto %s",
                         path, exePath);
@@ -158,6 +162,27 @@ void TCustomInstall::BuildDistribution(const std::string& installProgram,
     const std::string dir = buildDir.empty() ? std::string() : IncludeTrailingBackslash(buildDir);
     const std::string setupExe = dir + "setup.exe", setup1 = dir + "setup.1",
                       files1 = dir + "files.1";
+    // The files of the build are compressed on every processor ahead of the adds, which come in
+    // this order and take the results.
+    struct TAhead {
+        TBrkwCompress* Engine;
+        ~TAhead() {
+            if (Engine)
+                Engine->CompressAhead({});
+        }
+    } ahead{SharedBrkwCompress()};
+    if (ahead.Engine) {
+        std::vector<std::string> entries;
+        if (FUseLoadingProgram) {
+            entries.push_back(installProgram);
+            for (int i = 0; i < FPresetupFiles->Count(); ++i)
+                entries.push_back((*FPresetupFiles)[i]);
+        }
+        const TCustomInstallFileList& files = InstallProgram().InstallFiles;
+        for (int i = 0; i < files.Count(); ++i)
+            entries.push_back(files.Items(i)->SourcePath());
+        ahead.Engine->CompressAhead(entries);
+    }
     CopySetupProgram(buildDir, installProgram);
 
     // files.1 is the engine's archive for the length of the build.
@@ -323,12 +348,13 @@ void TCustomInstall::TransferToFloppies(const std::string& drive) {
             } clearStatus{*this};
             const auto exe = TFileStream::Open(source, TFileMode::fmOpenRead);
             const auto loader = TFileStream::Open(disk + "setup.exe", TFileMode::fmCreate);
-            if (!exe || !loader || CopyBytes(*exe, *loader, info.Setup1First) != info.Setup1First)
+            if (!exe || !loader ||
+                CopyBytes(*exe, *loader, info.Setup1First, kDiskBlock) != info.Setup1First)
                 throw IEInstall("Cannot create setup.exe on the A drive. Probably not enough room");
             const std::int64_t setupSize = std::int64_t{info.Setup1Last} - info.Setup1First + 1;
             const auto setup1 = TFileStream::Open(disk + "setup.1", TFileMode::fmCreate);
             if (!setup1 || !exe->SetPosition(info.Setup1First) ||
-                CopyBytes(*exe, *setup1, setupSize) != setupSize)
+                CopyBytes(*exe, *setup1, setupSize, kDiskBlock) != setupSize)
                 throw IEInstall("Cannot create setup.1 on the A drive. Probably not enough room");
         }
         // A distribution without project files has no files.1 to span.

@@ -152,6 +152,80 @@ TEST_F(Engine, AddWritesTheArchiveOfTheFormatTables) {
     EXPECT_EQ(Compress.IndexOfFileID(1999), 2);
 }
 
+// A build adds file after file, each in a call of its own, while other threads compress the
+// files ahead: the archive must be byte for byte the one a single thread makes, whatever the
+// adds do that the threads could not know of.
+TEST_F(Engine, FilesCompressedAheadMakeTheSameArchive) {
+    std::vector<std::string> files;
+    for (unsigned i = 0; i < 12; ++i)
+        files.push_back(
+            Source("f" + std::to_string(i) + ".dat",
+                   i % 3 ? test::TextBytes(30000 + 7000 * i, i) : test::NoiseBytes(90000 + i, i)));
+    const auto addOneByOne = [&](const std::vector<std::string>& order) {
+        for (std::size_t i = 0; i < order.size(); ++i)
+            Add({order[i]}, static_cast<int>(i),
+                i == 0 ? TlzhCommand::lzcOverwrite : TlzhCommand::lzcOnlyAdd);
+        return test::ReadFile(Archive);
+    };
+    // Adds in the announced order, in another order, and with files the threads were not told
+    // of or that were left out.
+    struct TCase {
+        const char* what;
+        std::vector<std::string> announced, added;
+    };
+    const std::vector<std::string> reversed(files.rbegin(), files.rend());
+    std::vector<std::string> someLeftOut;
+    for (std::size_t i = 0; i < files.size(); i += 2)
+        someLeftOut.push_back(files[i]);
+    for (const TCase& c : {TCase{"in order", files, files}, TCase{"reversed", files, reversed},
+                           TCase{"half announced", someLeftOut, files},
+                           TCase{"only some added", files, someLeftOut}}) {
+        Compress.CompressAhead({});
+        const TBytes alone = addOneByOne(c.added);
+        Compress.CompressAhead(c.announced);
+        Reports.clear();
+        EXPECT_EQ(addOneByOne(c.added), alone) << c.what;
+        // A file compressed here reports each block; one taken from the threads only its end.
+        const auto blocks = std::count_if(Reports.begin(), Reports.end(), [](const auto& r) {
+            return !r.FileDone && r.FileBytesDone > 0;
+        });
+        if (c.announced == c.added) {
+            EXPECT_EQ(blocks, 0) << c.what;
+        }
+    }
+
+    // A file rewritten after the threads compressed it, with another size, is compressed anew.
+    Compress.CompressAhead(files);
+    Add({files[0]}, 0); // its result is taken; the later ones are done or being done
+    const TBytes changed = test::TextBytes(12345, 99);
+    test::WriteFile(files[1], changed);
+    Touch(files[1], Stamp);
+    Add({files[1]}, 1, TlzhCommand::lzcOnlyAdd);
+    Compress.CompressAhead({});
+    Extract({files[1]});
+    EXPECT_EQ(test::ReadFile(Out + PathDelim + "f1.dat"), changed);
+}
+
+// Another engine that appends to the archive between two adds of this one: the headers this
+// engine keeps from its last add no longer describe the archive and are read again.
+TEST_F(Engine, AppendingAfterAnotherEngineAppendedReadsTheHeadersAgain) {
+    const std::string a = Source("a.txt", test::TextBytes(5000, 1)),
+                      b = Source("b.txt", test::TextBytes(6000, 2)),
+                      c = Source("c.txt", test::TextBytes(7000, 3));
+    Add({a}, 1);
+    TBrkwCompress other(nullptr);
+    other.SetCompressedFile(Archive);
+    rtl::TStringList list;
+    list.Add(b);
+    other.SetFilesToProcess(list);
+    other.AddFiles(TlzhCommand::lzcOnlyAdd, 2);
+    Add({c}, 3, TlzhCommand::lzcOnlyAdd);
+    ASSERT_EQ(Compress.FileCount(), 3);
+    Extract({a, b, c});
+    for (const std::string& path : {a, b, c})
+        EXPECT_EQ(test::ReadFile(Out + PathDelim + ExtractFileName(path)), test::ReadFile(path));
+}
+
 TEST_F(Engine, AddProgressAndAnEmptyFile) {
     const std::string empty = Source("empty.txt", TBytes{});
     const std::string big = Source("big.bin", test::NoiseBytes(300000));

@@ -60,6 +60,29 @@ protected:
 
 } // namespace
 
+// The version API is asked only about files that can hold a version resource.
+TEST_F(Versions, OnlyProgramsAndPackedFilesMayHoldAVersion) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool may;
+    } cases[] = {
+        {"program.exe", std::string("MZ\x90\0\3\0", 6), true},
+        {"packed.dl_", "SZDD\x88\xF0\x27\x33", true},
+        {"bare.mz", "MZ", true},
+        {"readme.txt", "Read me first", false},
+        {"one.bin", "M", false},
+        {"empty.dat", "", false},
+        {"SZ.txt", "SZ", false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Dir / c.name;
+        test::WriteFile(path, c.bytes);
+        EXPECT_EQ(MayHoldVersionResource(path), c.may) << c.name;
+    }
+    EXPECT_FALSE(MayHoldVersionResource(Dir / "missing.exe"));
+}
+
 TEST(CompareVersionStrings, FieldByField) {
     struct Case {
         const char *a, *b;
