@@ -401,21 +401,24 @@ void TBrkwCompress::ExtractFiles() {
                     FStats.FileDone = true;
                     Status();
                 } else {
-                    // Written under a temporary name beside the destination, which it replaces
-                    // only when complete: a failed or cancelled extraction leaves an existing
-                    // file as it was, and never a partial one in its place.
-                    FDest = CreateBeside(dest);
+                    // A new file is written in its place. A file that replaces another is
+                    // written under a temporary name beside it and takes its place only when
+                    // complete. A failed or cancelled extraction thus leaves no partial file,
+                    // and an existing file as it was.
+                    FDest = TFileStream::Open(dest, TFileMode::fmCreateNew);
+                    if (!FDest)
+                        FDest = CreateBeside(dest);
                     try {
                         FDest->SetWriteBuffer(ExtractWriteBuffer);
                         ExtractOne(header, *FDest);
                         if (!FDest->SetDate(header.FileDate()))
                             throw EBrkwCompress("Cannot set the date of the file just extracted.");
-                        if (!FDest->Rename(dest))
+                        if (FDest->FileName() != dest && !FDest->Rename(dest))
                             CannotCreate(dest);
                     } catch (...) {
-                        const std::string temp = FDest->FileName();
+                        const std::string written = FDest->FileName();
                         FDest.reset();
-                        RemoveFile(temp);
+                        RemoveFile(written);
                         throw;
                     }
                     FDest.reset();
