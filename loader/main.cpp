@@ -180,9 +180,12 @@ int RunInstallProgram(const TText& program, const TText& parameters) {
     run.lpDirectory = PrivateDir.Chars();
     run.nShow = SW_SHOWNORMAL;
     if (!ShellExecuteExW(&run) || !run.hProcess) {
-        // The user declined the elevation prompt: a cancel, not an error.
-        if (GetLastError() == ERROR_CANCELLED)
+        // The user declined the elevation prompt: a cancel, not an error. The install program
+        // never ran, so the directory is not kept for it.
+        if (GetLastError() == ERROR_CANCELLED) {
+            RemovePrivateDirectory();
             return ExitUserCancel;
+        }
         TText message(L"Cannot start the install program ");
         Fail(message.Add(program).Add(L"."));
     }
