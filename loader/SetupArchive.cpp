@@ -116,7 +116,7 @@ void THeader::Read(std::int64_t& position) {
     const bool read = ReadAt(Source, position, Record, HeaderSize);
     const std::int64_t next = Archive->First + GetInt(Record + NextHeaderAt);
     if (!read || next < position + HeaderSize || next > Archive->Last + 1)
-        FailDamaged(L"its file headers do not follow each other");
+        FailDamaged(L"its file headers are out of order or cut off");
     position = next;
 
     const int length = Record[FileNameAt] < MaxFileName ? Record[FileNameAt] : MaxFileName;
