@@ -1,26 +1,56 @@
 // The loading program's view of setup.1: where the archive lies (a file of its own beside
 // setup.exe, or appended to setup.exe and found through the extraction info block at its end),
-// and the unpacking of every file it holds into one directory. Portable: no <windows.h>.
+// and the unpacking of every file it holds into one directory. The loader is plain Win32 with
+// no C++ run-time library: text lives in fixed buffers, and a failure ends the program (Fail).
 #pragma once
 
-#include "rtl/SysUtils.h"
-
 #include <cstdint>
-#include <functional>
-#include <string>
-#include <vector>
 
 namespace bw {
 
-// A failure with a complete message for the user, naming the file concerned.
-class ELoader : public rtl::Exception {
+// Wide text of bounded length, built by appending: a path or a message. Paths on Windows are
+// shorter than 32768 characters; text beyond the capacity is cut.
+class TText {
 public:
-    using rtl::Exception::Exception;
+    static constexpr int Capacity = 32768 + 512;
+
+    TText() { FChars[0] = 0; }
+    explicit TText(const wchar_t* s) : TText() { Add(s); }
+    TText(const TText&) = delete;
+    TText& operator=(const TText&) = delete;
+
+    // Appends Count characters of S, or all of it up to its 0 when Count is -1.
+    TText& Add(const wchar_t* s, int count = -1) {
+        for (int i = 0; (count < 0 ? s[i] != 0 : i < count) && FLength < Capacity - 1; ++i)
+            FChars[FLength++] = s[i];
+        FChars[FLength] = 0;
+        return *this;
+    }
+    TText& Add(const TText& s) { return Add(s.FChars, s.FLength); }
+    // Cuts the text to its first Length characters.
+    void Cut(int length) { FChars[FLength = length] = 0; }
+    const wchar_t* Chars() const { return FChars; }
+    int Length() const { return FLength; }
+    // Where the file-name part of the path starts: after its last "\", "/" or ":".
+    int FileNameStart() const {
+        int i = FLength;
+        while (i > 0 && FChars[i - 1] != L'\\' && FChars[i - 1] != L'/' && FChars[i - 1] != L':')
+            --i;
+        return i;
+    }
+
+private:
+    wchar_t FChars[Capacity];
+    int FLength = 0;
 };
+
+// Ends the loading program after a failure: removes what it unpacked and its directory, shows
+// Message in a message box titled "Setup" and exits with code 1603.
+[[noreturn]] void Fail(const TText& message);
 
 // Where setup.1 lies: the file Path, from position First to position Last inclusive.
 struct TArchiveLocation {
-    std::string Path;
+    TText Path;
     std::int64_t First = 0;
     std::int64_t Last = 0;
     bool SelfExtracting = false; // appended to setup.exe
@@ -31,18 +61,19 @@ struct TArchiveLocation {
 // integers at 16 and 20 (24 and 28).
 constexpr int ExtractionInfoSize = 56;
 
-// setup.1 appended to SetupExe when SetupExe ends with an extraction info block; otherwise the
-// file "setup.1" beside it. Raises ELoader when that file is missing, or when the block names
-// positions outside SetupExe.
-TArchiveLocation LocateSetupArchive(const std::string& setupExe);
+// Finds setup.1 for the program SetupExe: appended to it when it ends with an extraction info
+// block, otherwise the file "setup.1" beside it. Fails when that file is missing, or when the
+// block names positions outside SetupExe.
+void LocateSetupArchive(const TText& setupExe, TArchiveLocation& location);
 
-// Unpacks every file of the archive at Location into Dir (which exists), each under the
-// file-name part of its stored name, in the archive's order, adding each file's path to Files
-// as soon as it is created, so that the caller can remove them also after a failure. Progress is
-// told the compressed bytes read so far and their total after every block. A damaged archive
-// raises ELoader naming Location.Path; a file that cannot be written raises ELoader naming it.
-void UnpackSetupArchive(const TArchiveLocation& location, const std::string& dir,
-                        const std::function<void(std::int64_t done, std::int64_t total)>& progress,
-                        std::vector<std::string>& files);
+// Told the compressed bytes read so far and their total after every block.
+using TProgress = void (*)(std::int64_t done, std::int64_t total);
+
+// Unpacks every file of the archive at Location into Dir (which exists and is this run's own),
+// each under the file-name part of its stored name, with its stored date, in the archive's
+// order; Program is set to the path of the first file. Fails naming Location.Path when the
+// archive is damaged, and naming the file when one cannot be created or written.
+void UnpackSetupArchive(const TArchiveLocation& location, const TText& dir, TProgress progress,
+                        TText& program);
 
 } // namespace bw

@@ -3,13 +3,16 @@
 appended to it, unpacks the install program and its pre-setup file into a private directory under
 the user's temporary folder (here under a profile named Jürgen), starts it there with -s, -e, -c
 and -f, and ends with its exit code; a missing or damaged setup.1 is reported in a message box that
-names the file. The install program is a probe that writes how it was started."""
+names the file. The install program is a probe that writes how it was started. Damaged archives
+are made by writing over fields of a real one: its header block (the file count, the Spanned
+byte), the 172-byte file headers (stored name, positions, sizes) and the zlib streams."""
 
 import os
 import shutil
 import struct
 import sys
 import tempfile
+import time
 import unittest
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
@@ -20,6 +23,40 @@ MESSAGE_BOX = ("--class", "#32770")
 INSTALL_PROGRAM = "bwsetup.exe"
 PRESETUP_FILE = "exitcode.txt"
 LOADER_FAILURE = 1603
+# The files' last-write time as stored, a local time in 2-second steps, and as the probe reports
+# the unpacked files' one.
+DATE = (2004, 5, 6, 7, 8, 10)
+DATE_TEXT = "2004-05-06 07:08:10"
+HEADER_BLOCK = 5  # the file count and the Spanned byte
+HEADER = 172  # a file header; its fields' offsets:
+NAME, NEXT_HEADER, UNCOMPRESSED, DATA_START, COMPRESSED, END_POSITION = 20, 124, 128, 132, 136, 16
+
+
+def header_offsets(setup1):
+    """Where setup.1's file headers lie, in their order."""
+    offsets, at = [], HEADER_BLOCK
+    for _ in range(struct.unpack_from("<i", setup1)[0]):
+        offsets.append(at)
+        at = struct.unpack_from("<i", setup1, at + NEXT_HEADER)[0]
+    return offsets
+
+
+def patched(data, *changes):
+    """Data with each (offset, bytes) of Changes written over it."""
+    data = bytearray(data)
+    for offset, value in changes:
+        data[offset:offset + len(value)] = value
+    return bytes(data)
+
+
+def added(data, offset, delta):
+    """The change that adds Delta to the 32-bit integer at Offset of Data."""
+    return offset, struct.pack("<i", struct.unpack_from("<i", data, offset)[0] + delta)
+
+
+def stored_name(name):
+    """A header's name field: its length byte and its Windows-1252 bytes."""
+    return bytes([len(name)]) + name.encode("cp1252")
 
 
 def extraction_info(setup1_first, setup1_last, files1_first, files1_last):
@@ -54,6 +91,9 @@ class LoadingProgram(unittest.TestCase):
         shutil.copy(self.probe, os.path.join(staging, INSTALL_PROGRAM))
         with open(os.path.join(staging, PRESETUP_FILE), "w") as f:
             f.write(str(exit_code))
+        date = time.mktime(DATE + (0, 0, -1))
+        for file in (INSTALL_PROGRAM, PRESETUP_FILE):
+            os.utime(os.path.join(staging, file), (date, date))
         cwd = os.path.join(staging, "sub") if prefix.startswith("..") else staging
         added = self.wine.run("bwarc", "add", "setup.1", *(prefix + file for file in files),
                               cwd=cwd)
@@ -119,25 +159,33 @@ class LoadingProgram(unittest.TestCase):
         self.assertEqual(values["exe"], cwd + "\\" + INSTALL_PROGRAM)
         self.assertEqual(sorted(v for k, v in report if k == "file"),
                          sorted([INSTALL_PROGRAM, PRESETUP_FILE]))
+        self.assertEqual(sorted(v for k, v in report if k == "date"),
+                         sorted(f"{file} {DATE_TEXT}" for file in (INSTALL_PROGRAM, PRESETUP_FILE)),
+                         "each file has its stored date")
         return cwd
 
     def test_starts_the_install_program_with_the_contract_arguments(self):
         files1 = b"files.1 stands here"
         cases = [
             # name, setup.1 beside or appended, arguments to setup.exe, exit code, -e, -f,
-            # the stored names' prefix
-            ("beside", False, (), 7, False, False, ""),
-            ("Café Setup Jürgen", False, (), 3010, False, False, ""),
-            ("self extracting", True, (), 1602, True, False, ""),
-            ("Ärger mit Leerzeichen", True, (), 0, True, False, ""),
-            ("to disk", True, ("*TODISK",), 5, True, True, ""),
-            ("to disk beside", False, ("*todisk",), 6, False, True, ""),
-            ("stored paths lead upwards", False, (), 8, False, False, "..\\"),
+            # the stored names' prefix, the stored names written over the headers' ones
+            ("beside", False, (), 7, False, False, "", None),
+            ("Café Setup Jürgen", False, (), 3010, False, False, "", None),
+            ("self extracting", True, (), 1602, True, False, "", None),
+            ("Ärger mit Leerzeichen", True, (), 0, True, False, "", None),
+            ("to disk", True, ("*TODISK",), 5, True, True, "", None),
+            ("to disk beside", False, ("*todisk",), 6, False, True, "", None),
+            ("stored paths lead upwards", False, (), 8, False, False, "..\\", None),
+            ("stored names with drives and folders", True, (), 4, True, False, "",
+             ("C:\\Setup\\" + INSTALL_PROGRAM, "D:sub/" + PRESETUP_FILE)),
         ]
         directories = set()
-        for name, appended, args, code, self_extracting, to_disk, prefix in cases:
+        for name, appended, args, code, self_extracting, to_disk, prefix, names in cases:
             with self.subTest(name=name):
                 setup1 = self.setup1(code, prefix)
+                if names:
+                    setup1 = patched(setup1, *((at + NAME, stored_name(n))
+                                               for at, n in zip(header_offsets(setup1), names)))
                 dist, setup_exe = (self.distribution(name, appended=(setup1, files1))
                                    if appended else self.distribution(name, setup1=setup1))
                 exit_code, report = self.run_setup(setup_exe, *args)
@@ -155,22 +203,24 @@ class LoadingProgram(unittest.TestCase):
 
     def test_a_missing_or_damaged_setup_1_is_named_in_a_message_box(self):
         setup1 = self.setup1(9)
+        first, last = header_offsets(setup1)
+        first_data = first + HEADER  # the first file's zlib stream: 2 header bytes, then deflate
+        first_end = struct.unpack_from("<i", setup1, first + END_POSITION)[0]
         bad_data = bytearray(setup1)
-        bad_data[177 + 2:177 + 40] = b"\xff" * 38  # inside the install program's deflate data
-        # The header block's count; the first header's UncompressedSize and CompressedSize
-        # (offsets 5 + 128 and 5 + 136), each one more than the data holds.
+        bad_data[first_data + 2:first_data + 40] = b"\xff" * 38
         bad_count = struct.pack("<i", 1000) + setup1[4:]
-        # The first stream's header (offset 177) asking for a preset dictionary, its check bits
-        # made right again.
+        # The first stream's header asking for a preset dictionary, its check bits made right
+        # again.
         needs_dictionary = bytearray(setup1)
-        flags = (needs_dictionary[178] | 0x20) & 0xE0
-        needs_dictionary[178] = flags + (31 - (needs_dictionary[177] * 256 + flags) % 31) % 31
+        flags = (needs_dictionary[first_data + 1] | 0x20) & 0xE0
+        needs_dictionary[first_data + 1] = flags + (
+            31 - (needs_dictionary[first_data] * 256 + flags) % 31) % 31
 
-        def plus_one(offset):
-            patched = bytearray(setup1)
-            patched[offset:offset + 4] = struct.pack(
-                "<i", struct.unpack("<i", setup1[offset:offset + 4])[0] + 1)
-            return bytes(patched)
+        def changed(*changes):
+            return patched(setup1, *changes)
+
+        def named(name):
+            return changed((first + NAME, stored_name(name)))
         cases = [
             # name, setup.1 beside, appended, block, the file the message names
             ("missing", None, None, None, "setup.1"),
@@ -179,9 +229,36 @@ class LoadingProgram(unittest.TestCase):
             ("a stream that asks for a preset dictionary", bytes(needs_dictionary), None, None,
              "setup.1"),
             ("more headers than the file holds", bad_count, None, None, "setup.1"),
-            ("an unpacked size the data does not have", plus_one(133), None, None, "setup.1"),
-            ("a compressed size that does not fit its header", plus_one(141), None, None,
+            ("an unpacked size the data does not have",
+             changed(added(setup1, first + UNCOMPRESSED, 1)), None, None, "setup.1"),
+            ("an unpacked size smaller than the data",
+             changed(added(setup1, first + UNCOMPRESSED, -1)), None, None, "setup.1"),
+            ("a compressed size that does not fit its header",
+             changed(added(setup1, first + COMPRESSED, 1)), None, None, "setup.1"),
+            ("bytes after a file's compressed data",
+             changed(*(added(setup1, last + field, 1)
+                       for field in (COMPRESSED, END_POSITION, NEXT_HEADER))) + b"\0",
+             None, None, "setup.1"),
+            ("data before the archive", changed((first + DATA_START, struct.pack("<i", -10))),
+             None, None, "setup.1"),
+            ("a wrong check value", changed(added(setup1, first_end - 3, 1)), None, None,
              "setup.1"),
+            ("a zlib header with wrong check bits", changed(added(setup1, first_data + 1, 1)), None,
+             None, "setup.1"),
+            ("a spanned archive", changed((4, b"\1")), None, None, "setup.1"),
+            ("no files", changed((0, struct.pack("<i", 0))), None, None, "setup.1"),
+            ("a header that names itself as the next",
+             changed((first + NEXT_HEADER, struct.pack("<i", first))), None, None, "setup.1"),
+            ("a header that names a next one beyond the archive",
+             changed(added(setup1, last + NEXT_HEADER, 1)), None, None, "setup.1"),
+            ("appended, one header more than setup.1 holds",
+             None, (changed(added(setup1, 0, 1)), b"files.1 stands here" * 20), None,
+             "setup.exe"),
+            ("a stored name that is the parent folder", named("sub\\.. "), None, None,
+             "setup.1"),
+            ("a stored name that is the folder itself", named("."), None, None, "setup.1"),
+            ("a stored name that ends in a folder", named("sub\\"), None, None, "setup.1"),
+            ("a stored name of blanks", named("   "), None, None, "setup.1"),
             ("appended bad deflate", None, (bytes(bad_data), b""), None, "setup.exe"),
             ("the first file is not a program",
              self.setup1(9, files=(PRESETUP_FILE, INSTALL_PROGRAM)), None, None, "setup.1"),

@@ -1,7 +1,8 @@
 // An install program for the loading program's test: it writes how it was started to the file
 // named by BW_PROBE_REPORT (UTF-8, one "key: value" a line: each argument, the working directory,
-// its own path, the files beside it) and ends with the exit code that the file "exitcode.txt"
-// beside it holds, so that the test also sees that this pre-setup file was unpacked with it.
+// its own path, the files beside it and their last-write times as local times) and ends with the
+// exit code that the file "exitcode.txt" beside it holds, so that the test also sees that this
+// pre-setup file was unpacked with it.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -38,8 +39,17 @@ int wmain(int argc, wchar_t** argv) {
     WIN32_FIND_DATAW found;
     const HANDLE search = FindFirstFileW((dir + L"\\*").c_str(), &found);
     for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileW(search, &found))
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            FILETIME local;
+            SYSTEMTIME t;
+            FileTimeToLocalFileTime(&found.ftLastWriteTime, &local);
+            FileTimeToSystemTime(&local, &t);
+            char date[32];
+            std::snprintf(date, sizeof date, " %04u-%02u-%02u %02u:%02u:%02u", t.wYear, t.wMonth,
+                          t.wDay, t.wHour, t.wMinute, t.wSecond);
             report += "file: " + Utf8(found.cFileName) + "\n";
+            report += "date: " + Utf8(found.cFileName) + date + "\n";
+        }
     FindClose(search);
 
     int code = 255;
