@@ -30,6 +30,7 @@ public:
     // Cuts the text to its first Length characters.
     void Cut(int length) { FChars[FLength = length] = 0; }
     const wchar_t* Chars() const { return FChars; }
+    wchar_t* Chars() { return FChars; } // CreateProcess may write into its command line
     int Length() const { return FLength; }
     // Where the file-name part of the path starts: after its last "\", "/" or ":".
     int FileNameStart() const {

@@ -5,6 +5,7 @@
 // where it is found and ends the program (Fail).
 #include "loader/SetupArchive.h"
 
+#include <stdlib.h>
 #include <windows.h>
 
 #include <commctrl.h>
@@ -124,15 +125,12 @@ void RemovePrivateDirectory() {
 
 // "*TODISK" (any case) among the program's arguments: the install program copies the
 // distribution to floppies.
+// The arguments as the C run-time split them: the shell's splitter would load the shell.
 bool ToDiskRequested() {
-    bool toDisk = false;
-    int count = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &count);
-    for (int i = 1; argv && i < count; ++i)
-        if (lstrcmpiW(argv[i], L"*TODISK") == 0)
-            toDisk = true;
-    LocalFree(argv);
-    return toDisk;
+    for (int i = 1; __wargv && i < __argc; ++i)
+        if (lstrcmpiW(__wargv[i], L"*TODISK") == 0)
+            return true;
+    return false;
 }
 
 // Appends Arg to Line as one command-line argument of a Windows program, after a blank unless
@@ -169,30 +167,55 @@ void AddArgument(TText& line, const TText& arg) {
 }
 
 // Starts Program in the private directory with Parameters, waits for it and answers its exit
-// code. The install program asks for administrator rights in its manifest: the shell shows the
-// elevation prompt for it, where CreateProcess would fail with ERROR_ELEVATION_REQUIRED.
+// code. The install program asks for administrator rights in its manifest: when this program does
+// not have them, CreateProcess fails with ERROR_ELEVATION_REQUIRED and the shell is asked instead,
+// which shows the elevation prompt. The shell is loaded only then: loading it costs a good part of
+// this program's start-up.
+TText CommandLine; // static for its size
+constexpr DWORD ErrorElevationRequired = 740; // ERROR_ELEVATION_REQUIRED; MinGW's headers lack it
+
 int RunInstallProgram(const TText& program, const TText& parameters) {
-    SHELLEXECUTEINFOW run{};
-    run.cbSize = sizeof run;
-    run.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
-    run.lpFile = program.Chars();
-    run.lpParameters = parameters.Chars();
-    run.lpDirectory = PrivateDir.Chars();
-    run.nShow = SW_SHOWNORMAL;
-    if (!ShellExecuteExW(&run) || !run.hProcess) {
+    TText& line = CommandLine;
+    line.Add(L"\"").Add(program).Add(L"\" ").Add(parameters);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    HANDLE process = nullptr;
+    if (CreateProcessW(program.Chars(), line.Chars(), nullptr, nullptr, FALSE, 0, nullptr,
+                       PrivateDir.Chars(), &startup, &started)) {
+        CloseHandle(started.hThread);
+        process = started.hProcess;
+    } else if (GetLastError() == ErrorElevationRequired) {
+        using TShellExecuteEx = BOOL(WINAPI*)(SHELLEXECUTEINFOW*);
+        const HMODULE shell = LoadLibraryW(L"shell32.dll");
+        const auto shellExecuteEx =
+            shell ? reinterpret_cast<TShellExecuteEx>(
+                        reinterpret_cast<void*>(GetProcAddress(shell, "ShellExecuteExW")))
+                  : nullptr;
+        SHELLEXECUTEINFOW run{};
+        run.cbSize = sizeof run;
+        run.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
+        run.lpFile = program.Chars();
+        run.lpParameters = parameters.Chars();
+        run.lpDirectory = PrivateDir.Chars();
+        run.nShow = SW_SHOWNORMAL;
+        if (shellExecuteEx && shellExecuteEx(&run))
+            process = run.hProcess;
         // The user declined the elevation prompt: a cancel, not an error. The install program
         // never ran, so the directory is not kept for it.
-        if (GetLastError() == ERROR_CANCELLED) {
+        else if (GetLastError() == ERROR_CANCELLED) {
             RemovePrivateDirectory();
             return ExitUserCancel;
         }
+    }
+    if (!process) {
         TText message(L"Cannot start the install program ");
         Fail(message.Add(program).Add(L"."));
     }
-    WaitForSingleObject(run.hProcess, INFINITE);
+    WaitForSingleObject(process, INFINITE);
     DWORD code = ExitFailure;
-    GetExitCodeProcess(run.hProcess, &code);
-    CloseHandle(run.hProcess);
+    GetExitCodeProcess(process, &code);
+    CloseHandle(process);
     return static_cast<int>(code);
 }
 

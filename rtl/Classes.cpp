@@ -101,6 +101,7 @@ void TComponent::ChangeOwner(TComponent* newOwner) {
 
 void TComponent::Insert(TComponent* component) {
     FComponents.push_back(component);
+    ++FComponentChanges;
     component->FOwner = this;
     Notification(component, TOperation::opInsert);
 }
@@ -109,6 +110,7 @@ void TComponent::Remove(TComponent* component) {
     Notification(component, TOperation::opRemove);
     FComponents.erase(std::remove(FComponents.begin(), FComponents.end(), component),
                       FComponents.end());
+    ++FComponentChanges;
     component->FOwner = nullptr;
 }
 
@@ -151,11 +153,16 @@ void TComponent::RemoveFreeNotification(TComponent* other) {
 void TComponent::Notification(TComponent* component, TOperation operation) {
     if (operation == TOperation::opRemove && component != this)
         RemoveFreeNotification(component);
-    // A copy: a component told of a removal may itself remove or destroy components.
+    // A copy: a component told of the change may itself remove or destroy components, which
+    // then are not told. Whether one is still owned is asked only once the list has changed:
+    // asking it of each made every insert cost the square of the owner's component count, most
+    // of the time a project of a thousand files took to read.
     const std::vector<TComponent*> owned = FComponents;
+    const std::uint64_t changes = FComponentChanges;
     for (TComponent* c : owned)
         if (c != component &&
-            std::find(FComponents.begin(), FComponents.end(), c) != FComponents.end())
+            (FComponentChanges == changes ||
+             std::find(FComponents.begin(), FComponents.end(), c) != FComponents.end()))
             c->Notification(component, operation);
 }
 

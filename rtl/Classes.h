@@ -111,6 +111,7 @@ private:
     std::string FName;
     TComponent* FOwner = nullptr;
     std::vector<TComponent*> FComponents;
+    std::uint64_t FComponentChanges = 0; // counts the inserts and removals of FComponents
     std::vector<TComponent*> FFreeNotifies;
     unsigned FState = 0;
     std::int64_t FTag = 0;

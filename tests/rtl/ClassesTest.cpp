@@ -50,6 +50,39 @@ TEST(Component, RemovalIsAnnouncedToSiblingsAndToFreeNotifications) {
     EXPECT_EQ(far->Buddy(), nullptr);
 }
 
+// A component told of an insertion may destroy its siblings: those that are gone are not told,
+// every other one is, once, in their order.
+TEST(Component, ComponentsDestroyedWhileTheOwnerTellsOthersAreNotTold) {
+    struct TListener : TComponent {
+        using TComponent::TComponent;
+        std::vector<TComponent*>* Told = nullptr;
+        std::vector<TComponent*> Victims;
+        void Notification(TComponent* c, TOperation op) override {
+            if (op == TOperation::opInsert && Told) {
+                Told->push_back(this);
+                for (TComponent* v : Victims)
+                    delete v;
+                Victims.clear();
+            }
+            TComponent::Notification(c, op);
+        }
+    };
+    std::vector<TComponent*> told;
+    TComponent root(nullptr);
+    std::vector<TListener*> listeners;
+    for (int i = 0; i < 6; ++i)
+        listeners.push_back(new TListener(&root));
+    for (TListener* listener : listeners)
+        listener->Told = &told;
+    listeners[0]->Victims = {listeners[2]};
+    listeners[3]->Victims = {listeners[5]};
+    new TComponent(&root);
+    const std::vector<TComponent*> expected = {listeners[0], listeners[1], listeners[3],
+                                               listeners[4]};
+    EXPECT_EQ(told, expected);
+    EXPECT_EQ(root.ComponentCount(), 5);
+}
+
 TEST(Component, DestroyingStateReachesOwnedComponents) {
     struct TProbe : TComponent {
         using TComponent::TComponent;
