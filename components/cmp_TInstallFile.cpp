@@ -503,12 +503,14 @@ void TCustomInstallFile::Install() {
         return;
     }
 
+    const TDistributeType type = CurrentDistributeType();
+    // An archive an earlier run downloaded serves only a file that comes from the net: a
+    // traditional distribution is spared the look into the install record for every file.
     std::string found;
-    if (LookupLocalFile(found))
+    if (type != TDistributeType::dtTraditional && LookupLocalFile(found))
         SetLocalArchivePath(found);
     std::unique_ptr<TBrkwCompress> own;
     TBrkwCompress* engine = nullptr;
-    const TDistributeType type = CurrentDistributeType();
     if (type != TDistributeType::dtTraditional && (Net() || type == TDistributeType::dtWeb)) {
         if (HasOwnArchive()) {
             DownloadArchive();

@@ -3,8 +3,6 @@
 #include "common/routines_API.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace forms {
 
@@ -63,10 +61,24 @@ int TPicture::Height() const {
 }
 
 void TPicture::LoadFromFile(const std::string& path) {
-    std::ifstream in(bw::Widen(path).c_str(), std::ios::binary);
-    if (!in)
+    // Read through the system rather than a C++ file stream, whose locale machinery would add
+    // half a megabyte to every setup program.
+    TBytes data;
+    bool read = false;
+    const HANDLE file = CreateFileW(bw::Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        LARGE_INTEGER size{};
+        if (GetFileSizeEx(file, &size) && size.QuadPart < (std::int64_t{1} << 30)) {
+            data.resize(static_cast<std::size_t>(size.QuadPart));
+            DWORD got = 0;
+            read = ReadFile(file, data.data(), static_cast<DWORD>(data.size()), &got, nullptr) &&
+                   got == data.size();
+        }
+        CloseHandle(file);
+    }
+    if (!read)
         throw Exception(Format("Cannot read the picture %s", path));
-    TBytes data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!IsBitmapFile(data))
         throw EConvertError(Format("The picture %s is not a bitmap (.BMP) file", path));
     FData = std::move(data);
