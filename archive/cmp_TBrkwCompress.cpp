@@ -271,7 +271,7 @@ void TBrkwCompress::AddFiles(TlzhCommand command, int fileID) {
                 FStats.FileDone = false;
 
                 // The header goes first with its data still unknown, then the data, then the
-                // header again in place: the compressed data is never held in memory.
+                // header again in place.
                 const std::int64_t at = archive->Position();
                 header.WriteTo(*archive);
                 header.SetDataStart(Wrap(archive->Position()));
