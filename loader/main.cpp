@@ -171,7 +171,7 @@ void AddArgument(TText& line, const TText& arg) {
 // not have them, CreateProcess fails with ERROR_ELEVATION_REQUIRED and the shell is asked instead,
 // which shows the elevation prompt. The shell is loaded only then: loading it costs a good part of
 // this program's start-up.
-TText CommandLine; // static for its size
+TText CommandLine;                            // static for its size
 constexpr DWORD ErrorElevationRequired = 740; // ERROR_ELEVATION_REQUIRED; MinGW's headers lack it
 
 int RunInstallProgram(const TText& program, const TText& parameters) {
