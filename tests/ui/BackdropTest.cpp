@@ -4,8 +4,11 @@
 #include "rtl/ProjectReader.h"
 #include "rtl/ProjectWriter.h"
 #include "ui/forms/Forms.h"
+#include "ui/cmp_Rotate3DLabel.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace bw;
 using namespace forms;
@@ -175,22 +178,49 @@ TEST(Backdrop, IsAClassAProjectMayNameWithItsPropertiesInTheText) {
     EXPECT_EQ(rtl::WriteProjectText(*backdrop), text);
 }
 
-TEST(Backdrop, AChangeOfPropertyRepaintsTheWindow) {
+TEST(Backdrop, InAWindowItRepaintsOnEveryChangeAndPaintsTheLabelsOnIt) {
     TApplication application;
     application.Initialize();
     auto* form = application.CreateForm<TForm>();
     auto* backdrop = new TBackdrop(form);
-    backdrop->SetBounds(0, 0, 64, 256);
+    backdrop->SetBounds(0, 0, 300, 256);
     backdrop->SetParent(form);
+    auto* title = new TRotate3DLabel(form);
+    title->SetBounds(0, 10, 300, 50);
+    title->SetCaption("Setup");
+    title->Font()->SetHeight(-30);
+    title->Font()->SetColor(clYellow);
+    title->SetAlignment(TAlignment::taCenter);
+    title->SetParent(backdrop);
     form->Show();
     UpdateWindow(backdrop->Handle());
-    auto top = [&] {
+    auto capture = [&] {
+        auto shot = std::make_unique<TMemoryBitmap>(300, 256);
         HDC dc = GetDC(backdrop->Handle());
-        const COLORREF c = GetPixel(dc, 10, 0);
+        BitBlt(shot->DC(), 0, 0, 300, 256, dc, 0, 0, SRCCOPY);
         ReleaseDC(backdrop->Handle(), dc);
-        return static_cast<TColor>(c);
+        return shot;
     };
+    auto top = [&] { return capture()->Pixel(10, 0); };
+    // The title over the gradient, centred in its bounds, and the gradient around it.
+    const auto shot = capture();
+    int yellowLeft = 300, yellowRight = -1;
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 300; ++x)
+            if (shot->Pixel(x, y) == clYellow) {
+                EXPECT_TRUE(y >= 10 && y < 60) << x << "," << y;
+                yellowLeft = std::min(yellowLeft, x);
+                yellowRight = std::max(yellowRight, x);
+            }
+    ASSERT_GE(yellowRight, 0);
+    EXPECT_NEAR((yellowLeft + yellowRight) / 2.0, 150, 4);
+    EXPECT_EQ(shot->Pixel(0, 255), clBlack);
     EXPECT_EQ(top(), clBlue);
+    // The title repaints when its caption changes.
+    title->SetCaption("");
+    UpdateWindow(backdrop->Handle());
+    const auto empty = capture();
+    EXPECT_EQ(empty->Pixel((yellowLeft + yellowRight) / 2, 35), empty->Pixel(0, 35));
     backdrop->SetStartColor(clLime);
     UpdateWindow(backdrop->Handle());
     EXPECT_EQ(top(), clLime);
