@@ -249,4 +249,17 @@ TEST(CustomControl, PaintsItselfAndThenItsGraphicControlsOverIt) {
     EXPECT_EQ(shot.Pixel(20, 30), clRed);
     EXPECT_EQ(shot.Pixel(29, 39), clRed);
     EXPECT_EQ(shot.Pixel(30, 40), clBlue);
+    // A form paints the graphic controls it holds too.
+    auto* onForm = new TGraphicControl(form);
+    onForm->SetBounds(150, 20, 10, 10);
+    onForm->SetParent(form);
+    onForm->OnPaint = [](rtl::TComponent*, TCanvas& canvas) {
+        canvas.Brush.SetColor(clLime);
+        canvas.FillRect({0, 0, 10, 10});
+    };
+    UpdateWindow(form->Handle());
+    dc = GetDC(form->Handle());
+    EXPECT_EQ(static_cast<TColor>(GetPixel(dc, 155, 25)), clLime);
+    EXPECT_NE(static_cast<TColor>(GetPixel(dc, 165, 25)), clLime);
+    ReleaseDC(form->Handle(), dc);
 }
