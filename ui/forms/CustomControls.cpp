@@ -139,6 +139,10 @@ LRESULT TCustomControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         HDC dc = BeginPaint(Handle(), &ps);
         RECT client;
         GetClientRect(Handle(), &client);
+        if (IsRectEmpty(&client)) {
+            EndPaint(Handle(), &ps);
+            return 0;
+        }
         // Painted in memory first, then copied at once: a gradient and text over it would
         // flicker when drawn straight to the screen.
         HDC memory = CreateCompatibleDC(dc);
