@@ -37,34 +37,28 @@ void TLabelStyle::Changed() {
         OnChange();
 }
 
-void TLabelStyle::SetAngle(int v) {
-    if (v < 0 || v >= 360)
-        v = 0;
-    if (v != FAngle) {
-        FAngle = v;
+template <class T> void TLabelStyle::Update(T& field, T v) {
+    if (field != v) {
+        field = v;
         Changed();
     }
+}
+
+void TLabelStyle::SetAngle(int v) {
+    Update(FAngle, v < 0 || v >= 360 ? 0 : v);
 }
 
 void TLabelStyle::SetAStyle3D(T3DEffectShort v) {
-    if (v != FStyle3D) {
-        FStyle3D = v;
-        Changed();
-    }
+    Update(FStyle3D, v);
 }
 
 void TLabelStyle::SetAShadeRightBottom(TColor v) {
-    if (v != FShadeRightBottom) {
-        FShadeRightBottom = v;
-        Changed();
-    }
+    Update(FShadeRightBottom, v);
 }
 
 void TLabelStyle::SetAShadeLeftTop(TColor v) {
-    if (!FShadeLTSet && v != FShadeLeftTop) {
-        FShadeLeftTop = v;
-        Changed();
-    }
+    if (!FShadeLTSet)
+        Update(FShadeLeftTop, v);
 }
 
 void TLabelStyle::SetAShadeLTSet(bool v) {

@@ -44,6 +44,8 @@ public:
 
 private:
     void Changed();
+    // Stores V and calls Changed when it differs from what Field holds.
+    template <class T> void Update(T& field, T v);
 
     int FAngle = 0;
     T3DEffectShort FStyle3D = T3DEffectShort::A3dRaised;

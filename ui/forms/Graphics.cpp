@@ -58,47 +58,12 @@ int ScreenPixelsPerInch() {
 
 } // namespace
 
-void TFont::SetName(const std::string& v) {
-    if (v != FName) {
-        FName = v;
-        Changed();
-    }
-}
-
-void TFont::SetHeight(int v) {
-    if (v != FHeight) {
-        FHeight = v;
-        Changed();
-    }
-}
-
 int TFont::Size() const {
     return -MulDiv(FHeight, 72, ScreenPixelsPerInch());
 }
 
 void TFont::SetSize(int points) {
     SetHeight(-MulDiv(points, ScreenPixelsPerInch(), 72));
-}
-
-void TFont::SetCharset(int v) {
-    if (v != FCharset) {
-        FCharset = v;
-        Changed();
-    }
-}
-
-void TFont::SetStyle(TFontStyles v) {
-    if (v != FStyle) {
-        FStyle = v;
-        Changed();
-    }
-}
-
-void TFont::SetColor(TColor v) {
-    if (v != FColor) {
-        FColor = v;
-        Changed();
-    }
 }
 
 LOGFONTW TFont::LogFont() const {
@@ -165,20 +130,6 @@ TClassInfo& TBrush::StaticClass() {
     return info;
 }
 
-void TBrush::SetColor(TColor v) {
-    if (v != FColor) {
-        FColor = v;
-        Changed();
-    }
-}
-
-void TBrush::SetStyle(TBrushStyle v) {
-    if (v != FStyle) {
-        FStyle = v;
-        Changed();
-    }
-}
-
 const TEnumInfo& EnumInfo(TPenStyle) {
     static const TEnumInfo info{
         "TPenStyle", {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear"}};
@@ -193,27 +144,6 @@ TClassInfo& TPen::StaticClass() {
             b.Property("Style", &TPen::Style, &TPen::SetStyle, TPenStyle::psSolid);
         });
     return info;
-}
-
-void TPen::SetColor(TColor v) {
-    if (v != FColor) {
-        FColor = v;
-        Changed();
-    }
-}
-
-void TPen::SetWidth(int v) {
-    if (v != FWidth) {
-        FWidth = v;
-        Changed();
-    }
-}
-
-void TPen::SetStyle(TPenStyle v) {
-    if (v != FStyle) {
-        FStyle = v;
-        Changed();
-    }
 }
 
 // ---- Pictures

@@ -75,6 +75,13 @@ public:
 
 protected:
     virtual void Changed();
+    // Stores V and calls Changed when it differs from what Field holds.
+    template <class T> void Update(T& field, const T& v) {
+        if (field != v) {
+            field = v;
+            Changed();
+        }
+    }
 };
 
 enum class TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
@@ -90,20 +97,20 @@ public:
     TFont& operator=(const TFont&) = delete;
 
     const std::string& Name() const { return FName; }
-    void SetName(const std::string& v);
+    void SetName(const std::string& v) { Update(FName, v); }
     // The character height in pixels; negative: without the internal leading (as designed).
     int Height() const { return FHeight; }
-    void SetHeight(int v);
+    void SetHeight(int v) { Update(FHeight, v); }
     // The size in points at the screen's resolution; setting it sets Height.
     int Size() const;
     void SetSize(int points);
     // A Windows character set (ANSI_CHARSET, SHIFTJIS_CHARSET, ...); DEFAULT_CHARSET by default.
     int Charset() const { return FCharset; }
-    void SetCharset(int v);
+    void SetCharset(int v) { Update(FCharset, v); }
     TFontStyles Style() const { return FStyle; }
-    void SetStyle(TFontStyles v);
+    void SetStyle(TFontStyles v) { Update(FStyle, v); }
     TColor Color() const { return FColor; }
-    void SetColor(TColor v);
+    void SetColor(TColor v) { Update(FColor, v); }
 
     // The font as GDI describes it; a caller may change it (an angle, a precision) and create
     // its own font from it.
@@ -132,10 +139,10 @@ class TBrush : public TGraphicsObject {
 public:
     RTL_DECLARE_CLASS()
     TColor Color() const { return FColor; }
-    void SetColor(TColor v);
+    void SetColor(TColor v) { Update(FColor, v); }
     // Clear: shapes are not filled and text has no background.
     TBrushStyle Style() const { return FStyle; }
-    void SetStyle(TBrushStyle v);
+    void SetStyle(TBrushStyle v) { Update(FStyle, v); }
 
 private:
     TColor FColor = clWhite;
@@ -149,11 +156,11 @@ class TPen : public TGraphicsObject {
 public:
     RTL_DECLARE_CLASS()
     TColor Color() const { return FColor; }
-    void SetColor(TColor v);
+    void SetColor(TColor v) { Update(FColor, v); }
     int Width() const { return FWidth; }
-    void SetWidth(int v);
+    void SetWidth(int v) { Update(FWidth, v); }
     TPenStyle Style() const { return FStyle; }
-    void SetStyle(TPenStyle v);
+    void SetStyle(TPenStyle v) { Update(FStyle, v); }
 
 private:
     TColor FColor = clBlack;
