@@ -4,6 +4,7 @@
 #include "common/routines_FileSystem.h"
 #include "common/routines_Registry.h"
 #include "common/routines_Strings.h"
+#include "net/cmp_TNetInstallLocation.h"
 
 #include <shellapi.h>
 
@@ -122,6 +123,13 @@ void TCustomInstall::SetDistributeType(TDistributeType v) {
                 "the distribute type");
     }
     FDistributeType = v;
+}
+
+void TCustomInstall::SetNetLocation(TCustomNetInstallLocation* location) {
+    TFileContainer::SetNetLocation(location);
+    NetProgram().InstallLocation = location;
+    if (!location)
+        FDistributeType = TDistributeType::dtTraditional;
 }
 
 void TCustomInstall::SetPresetupFiles(const TStrings& v) {
