@@ -23,9 +23,14 @@ TClassInfo& TCustomInstall::StaticClass() {
             b.Property("AutoMaximizeWindow", &TCustomInstall::AutoMaximizeWindow,
                        &TCustomInstall::SetAutoMaximizeWindow, true);
             b.Property("BuildInfo", &TCustomInstall::BuildInfo, nullptr);
+            // The engine's own defaults of inherited properties.
+            b.Property("DestDir", &TCustomInstall::DestDir, &TCustomInstall::SetDestDir,
+                       "\\MyApplication");
             b.Property("DialogThemeBitmap", &TCustomInstall::DialogThemeBitmap, nullptr);
             b.Property("DistributeType", &TCustomInstall::DistributeType,
                        &TCustomInstall::SetDistributeType, TDistributeType::dtTraditional);
+            b.Property("GroupName", &TCustomInstall::GroupName, &TCustomInstall::SetGroupName,
+                       "Main");
             b.Property("HideMainForm", &TCustomInstall::HideMainForm,
                        &TCustomInstall::SetHideMainForm, false);
             b.Property("Information", &TCustomInstall::Information, nullptr);
