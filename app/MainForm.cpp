@@ -7,6 +7,8 @@
 #include "paths/cmp_TPathSpecifier.h"
 #include "rtl/ProjectReader.h"
 #include "system/SystemProgram.h"
+#include "ui/cmp_Rotate3DLabel.h"
+#include "ui/cmp_TBackDrop.h"
 
 namespace app {
 
@@ -43,6 +45,8 @@ void RegisterProjectClasses() {
     bw::RegisterEngineClasses();
     bw::RegisterNetClasses();
     bw::RegisterSystemClasses();
+    bw::RegisterBackdropClasses();
+    bw::RegisterRotate3DLabelClasses();
 }
 
 } // namespace app
