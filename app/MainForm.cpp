@@ -7,6 +7,7 @@
 #include "paths/cmp_TPathSpecifier.h"
 #include "rtl/ProjectReader.h"
 #include "system/SystemProgram.h"
+#include "translate/cmp_TTranslator.h"
 
 namespace app {
 
@@ -43,6 +44,7 @@ void RegisterProjectClasses() {
     bw::RegisterEngineClasses();
     bw::RegisterNetClasses();
     bw::RegisterSystemClasses();
+    bw::translation::RegisterTranslateClasses();
 }
 
 } // namespace app
