@@ -26,6 +26,12 @@ bool IsBitmapFile(const TBytes& data) {
 
 } // namespace
 
+COLORREF ColorToRGB(TColor color) {
+    if ((color & 0xFF000000) == clSystemColor)
+        return GetSysColor(static_cast<int>(color & 0xFF));
+    return color & 0xFFFFFF;
+}
+
 TClassInfo& TPicture::StaticClass() {
     static TClassInfo info = DefineClass<TPicture>(
         "TPicture", TPersistent::StaticClass(), [](TClassBuilder<TPicture>& b) {
@@ -107,6 +113,43 @@ bool TPicture::LoadFromResource(HMODULE module, const wchar_t* name) {
     std::memcpy(&data[kFileHeaderSize], dib, size);
     FData = std::move(data);
     return true;
+}
+
+HBITMAP TPicture::CreateBitmap(bool transparent, TColor background) const {
+    if (Empty())
+        return nullptr;
+    const auto* file = reinterpret_cast<const BITMAPFILEHEADER*>(FData.data());
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(FData.data() + kFileHeaderSize);
+    if (file->bfOffBits >= FData.size())
+        return nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT,
+                                    FData.data() + file->bfOffBits, info, DIB_RGB_COLORS);
+    if (bitmap && transparent) {
+        // Paint the background colour through a mask of the transparent colour.
+        HDC image = CreateCompatibleDC(screen);
+        HDC mask = CreateCompatibleDC(screen);
+        const int w = Width(), h = Height();
+        HBITMAP maskBitmap = ::CreateBitmap(w, h, 1, 1, nullptr);
+        HGDIOBJ oldImage = SelectObject(image, bitmap);
+        HGDIOBJ oldMask = SelectObject(mask, maskBitmap);
+        SetBkColor(image, GetPixel(image, 0, h - 1));
+        BitBlt(mask, 0, 0, w, h, image, 0, 0, SRCCOPY); // transparent pixels white, others black
+        HBRUSH brush = CreateSolidBrush(ColorToRGB(background));
+        HGDIOBJ oldBrush = SelectObject(image, brush);
+        SetBkColor(image, RGB(255, 255, 255));
+        SetTextColor(image, RGB(0, 0, 0));
+        BitBlt(image, 0, 0, w, h, mask, 0, 0, 0x00E20746); // the brush where the mask is white
+        SelectObject(image, oldBrush);
+        DeleteObject(brush);
+        SelectObject(mask, oldMask);
+        SelectObject(image, oldImage);
+        DeleteObject(maskBitmap);
+        DeleteDC(mask);
+        DeleteDC(image);
+    }
+    ReleaseDC(nullptr, screen);
+    return bitmap;
 }
 
 } // namespace forms

@@ -9,6 +9,19 @@
 
 namespace forms {
 
+// A colour: $00BBGGRR, or one of the system's colours (clSystemColor with the COLOR_ index), which
+// follow the user's scheme.
+using TColor = std::uint32_t;
+constexpr TColor clSystemColor = 0xFF000000;
+constexpr TColor clBlack = 0x000000, clWhite = 0xFFFFFF, clOlive = 0x008080;
+constexpr TColor clWindow = clSystemColor | COLOR_WINDOW;
+constexpr TColor clWindowText = clSystemColor | COLOR_WINDOWTEXT;
+constexpr TColor clBtnFace = clSystemColor | COLOR_BTNFACE;
+constexpr TColor clHighlight = clSystemColor | COLOR_HIGHLIGHT;
+constexpr TColor clHighlightText = clSystemColor | COLOR_HIGHLIGHTTEXT;
+// The RGB value of a colour, system colours resolved.
+COLORREF ColorToRGB(TColor color);
+
 class TPicture : public rtl::TPersistent {
 public:
     RTL_DECLARE_CLASS()
@@ -25,6 +38,11 @@ public:
     // A BITMAP resource of Module; false when there is none.
     bool LoadFromResource(HMODULE module, const wchar_t* name);
     void Clear() { FData.clear(); }
+
+    // A device-dependent bitmap of the picture (nullptr when empty), which the caller deletes.
+    // With Transparent, the pixels of the colour of the bottom-left pixel take the colour
+    // Background instead.
+    HBITMAP CreateBitmap(bool transparent = false, TColor background = clBtnFace) const;
 
 private:
     rtl::TBytes FData;
