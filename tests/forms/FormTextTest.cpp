@@ -100,15 +100,15 @@ TEST_F(FormText, EveryControlOfTheSampleFormShowsWhatItsTextSays) {
 
     auto& reboot = Control<TRadioGroup>(*form, "Reboot");
     EXPECT_EQ(WindowText(reboot.Handle()), L"Restart");
-    EXPECT_EQ(WindowText(reboot.ButtonHandle(0)), L"&Yes");
-    EXPECT_EQ(SendMessageW(reboot.ButtonHandle(0), BM_GETCHECK, 0, 0), BST_UNCHECKED);
-    EXPECT_EQ(SendMessageW(reboot.ButtonHandle(1), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(WindowText(reboot.ItemHandle(0)), L"&Yes");
+    EXPECT_EQ(SendMessageW(reboot.ItemHandle(0), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(SendMessageW(reboot.ItemHandle(1), BM_GETCHECK, 0, 0), BST_CHECKED);
     std::vector<int> picked;
     reboot.OnClick = [&](rtl::TComponent*) { picked.push_back(reboot.ItemIndex()); };
-    SendMessageW(reboot.ButtonHandle(0), BM_CLICK, 0, 0);
+    SendMessageW(reboot.ItemHandle(0), BM_CLICK, 0, 0);
     reboot.SetItemIndex(1); // a change by the program is reported too
     EXPECT_EQ(picked, (std::vector<int>{0, 1}));
-    EXPECT_EQ(SendMessageW(reboot.ButtonHandle(0), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(SendMessageW(reboot.ItemHandle(0), BM_GETCHECK, 0, 0), BST_UNCHECKED);
 
     auto& progress = Control<TProgressBar>(*form, "Progress");
     EXPECT_EQ(SendMessageW(progress.Handle(), PBM_GETPOS, 0, 0), 40);

@@ -817,7 +817,7 @@ TClassInfo& TRadioGroup::StaticClass() {
 
 TRadioGroup::TRadioGroup(TComponent* owner) : TGroupBox(owner), FItems([this] { MakeButtons(); }) {}
 
-HWND TRadioGroup::ButtonHandle(int index) const {
+HWND TRadioGroup::ItemHandle(int index) const {
     return index >= 0 && index < static_cast<int>(FButtons.size())
                ? FButtons[static_cast<std::size_t>(index)]
                : nullptr;

@@ -354,13 +354,14 @@ public:
     explicit TRadioGroup(rtl::TComponent* owner);
 
     rtl::TStrings* Items() const { return const_cast<TControlStrings*>(&FItems); }
+    void SetItems(const rtl::TStrings& v) { FItems.Assign(v); }
     int ItemIndex() const { return FItemIndex; }
     // Raises OnClick when the selection changes, as a click by the user does.
     void SetItemIndex(int v);
     int Columns() const { return FColumns; }
     void SetColumns(int v) { FColumns = v < 1 ? 1 : v; }
     // The window of an item's radio button.
-    HWND ButtonHandle(int index) const;
+    HWND ItemHandle(int index) const;
 
     TNotifyEvent OnClick;
     void SetBounds(int left, int top, int width, int height) override;

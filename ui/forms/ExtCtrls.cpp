@@ -220,6 +220,11 @@ const wchar_t* TImage::WindowClass() const {
     return OwnWindowClass(L"BwImage", CS_HREDRAW | CS_VREDRAW);
 }
 
+void TImage::SetPicture(const TPicture& v) {
+    FPicture.Assign(v);
+    PictureChanged();
+}
+
 void TImage::PictureChanged() {
     if (FBitmap)
         DeleteObject(FBitmap);

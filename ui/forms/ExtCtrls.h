@@ -112,6 +112,8 @@ public:
     ~TImage() override;
 
     TPicture* Picture() const { return const_cast<TPicture*>(&FPicture); }
+    // Copies the picture and shows it.
+    void SetPicture(const TPicture& v);
     bool Center() const { return FCenter; }
     void SetCenter(bool v) {
         FCenter = v;

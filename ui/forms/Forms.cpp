@@ -118,7 +118,7 @@ const wchar_t* TForm::WindowClass() const {
 }
 
 DWORD TForm::WindowStyle() const {
-    if (Parent())
+    if (IsChildForm())
         return WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     DWORD style = WS_CLIPCHILDREN;
     switch (FBorderStyle) {
@@ -149,7 +149,7 @@ DWORD TForm::WindowStyle() const {
 }
 
 DWORD TForm::WindowExStyle() const {
-    if (Parent())
+    if (IsChildForm())
         return WS_EX_CONTROLPARENT;
     return WS_EX_CONTROLPARENT |
            (FBorderStyle == TFormBorderStyle::bsDialog ? WS_EX_DLGMODALFRAME : WS_EX_APPWINDOW);
@@ -187,7 +187,7 @@ RECT TForm::AlignRect() const {
 }
 
 void TForm::ChangeScale(int m, int d) {
-    if (Parent()) {
+    if (IsChildForm()) {
         TWinControl::ChangeScale(m, d);
         return;
     }
@@ -202,7 +202,7 @@ void TForm::ChangeScale(int m, int d) {
 
 void TForm::SetWindowState(TWindowState v) {
     FWindowState = v;
-    if (HandleAllocated() && Visible() && !Parent())
+    if (HandleAllocated() && Visible() && !IsChildForm())
         ShowWindow(Handle(), v == TWindowState::wsMaximized   ? SW_MAXIMIZE
                              : v == TWindowState::wsMinimized ? SW_MINIMIZE
                                                               : SW_RESTORE);
@@ -215,16 +215,17 @@ void TForm::CreateHandle() {
         return;
     RegisterFormWindowClass();
     int left = Left(), top = Top();
-    if (FPosition == TPosition::poScreenCenter && !Parent()) {
+    if (FPosition == TPosition::poScreenCenter && !IsChildForm()) {
         RECT work{};
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
         left = work.left + (work.right - work.left - Width()) / 2;
         top = work.top + (work.bottom - work.top - Height()) / 2;
     }
     // A form starts hidden: Show makes it visible once its controls are there.
+    HWND parent = Parent() ? Parent()->Handle() : ParentWindow();
     HWND h = CreateWindowExW(WindowExStyle(), kFormClass, Widen(Caption()).c_str(), WindowStyle(),
-                             left, top, Width(), Height(), Parent() ? Parent()->Handle() : nullptr,
-                             nullptr, GetModuleHandleW(nullptr), nullptr);
+                             left, top, Width(), Height(), parent, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
     if (!h)
         throw Exception(Format("Cannot create the window of %s %s (error %d)", ClassName(), Name(),
                                static_cast<int>(GetLastError())));
@@ -232,7 +233,7 @@ void TForm::CreateHandle() {
     AlignControls();
     for (int i = 0; i < ControlCount(); ++i)
         Controls(i)->CreateHandle();
-    if (Parent() && Visible())
+    if (parent && Visible())
         ShowWindow(h, SW_SHOW);
 }
 
@@ -243,7 +244,7 @@ void TForm::Show() {
     if (HandleAllocated())
         ShowWindow(Handle(), SW_SHOW);
     SetWindowState(FWindowState);
-    if (!Parent())
+    if (!IsChildForm())
         SetForegroundWindow(Handle());
     if (!wasVisible && OnShow)
         OnShow(this);
@@ -271,7 +272,7 @@ TModalResult TForm::ShowModal() {
     if (Application)
         for (int i = 0; i < Application->ComponentCount(); ++i)
             if (auto* form = dynamic_cast<TForm*>(Application->Components(i)))
-                if (form != this && form->HandleAllocated() && !form->Parent() &&
+                if (form != this && form->HandleAllocated() && !form->IsChildForm() &&
                     IsWindowEnabled(form->Handle())) {
                     EnableWindow(form->Handle(), FALSE);
                     disabled.push_back(form->Handle());
@@ -470,8 +471,15 @@ void TApplication::Notification(TComponent* component, TOperation operation) {
 }
 
 void TApplication::Run() {
-    if (FMainForm && !FTerminated)
+    if (FMainForm && !FTerminated && FShowMainForm)
         FMainForm->Show();
+    if (OnStart && !FTerminated) {
+        try {
+            OnStart();
+        } catch (const std::exception& e) {
+            HandleException(this, e);
+        }
+    }
     MSG msg;
     while (!FTerminated) {
         const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
@@ -521,6 +529,9 @@ void TApplication::ShowException(const std::exception& e) {
 }
 
 int TApplication::MessageBox(const std::string& text, const std::string& caption, UINT flags) {
+    int answer = 0;
+    if (OnMessageBox && OnMessageBox(text, caption, flags, answer))
+        return answer;
     HWND owner = GetActiveWindow();
     if (!owner && FMainForm && FMainForm->HandleAllocated() && IsWindowVisible(FMainForm->Handle()))
         owner = FMainForm->Handle();

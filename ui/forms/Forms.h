@@ -84,13 +84,20 @@ public:
     void SetModalResult(TModalResult v) { FModalResult = v; }
 
     void CreateHandle() override;
+    // The form's window procedure.
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // A page or other form whose window is a child window.
+    bool IsChildForm() const { return Parent() || ParentWindow(); }
 
     // The visible, enabled button that Enter (Default) or Esc (Cancel) presses, the topmost
     // first; nullptr when there is none.
     TButton* KeyButton(bool cancel) const;
 
 protected:
+    // The window that holds this form's window as a child when the form has no Parent control;
+    // none: a top-level window.
+    virtual HWND ParentWindow() const { return nullptr; }
     const wchar_t* WindowClass() const override;
     DWORD WindowStyle() const override;
     DWORD WindowExStyle() const override;
@@ -146,8 +153,12 @@ public:
     }
     TForm* MainForm() const { return FMainForm; }
 
-    // Shows the main form and dispatches messages until Terminate.
+    // Shows the main form (unless ShowMainForm is off), runs OnStart, and dispatches messages
+    // until Terminate.
     void Run();
+    bool ShowMainForm() const { return FShowMainForm; }
+    void SetShowMainForm(bool v) { FShowMainForm = v; }
+    std::function<void()> OnStart;
     // Dispatches the messages that are waiting, then returns.
     void ProcessMessages();
     void Terminate();
@@ -159,7 +170,12 @@ public:
     void HandleException(rtl::TComponent* sender, const std::exception& e);
     void ShowException(const std::exception& e);
 
+    // Shows a message box and answers the button pressed. OnMessageBox hears of every box first;
+    // when it answers true, the box is not shown and Answer is the result.
     int MessageBox(const std::string& text, const std::string& caption, UINT flags);
+    std::function<bool(const std::string& text, const std::string& caption, UINT flags,
+                       int& answer)>
+        OnMessageBox;
     std::string ExeName() const;
 
     int ExitCode = 0;
@@ -175,6 +191,7 @@ private:
     std::string FTitle;
     TForm* FMainForm = nullptr;
     bool FTerminated = false;
+    bool FShowMainForm = true;
     HFONT FFont = nullptr;
     TCursor FCursor = TCursor::crDefault;
     bool FComInitialized = false;
