@@ -115,6 +115,14 @@ TEST_F(FormText, EveryControlOfTheSampleFormShowsWhatItsTextSays) {
     progress.SetPosition(75);
     EXPECT_EQ(SendMessageW(progress.Handle(), PBM_GETPOS, 0, 0), 75);
 
+    // The first of the glyph's two images, 16 by 16, beside the caption.
+    BITMAP glyph{};
+    auto* image = reinterpret_cast<HBITMAP>(
+        SendMessageW(Control<TBitBtn>(*form, "CancelBtn").Handle(), BM_GETIMAGE, IMAGE_BITMAP, 0));
+    ASSERT_TRUE(GetObjectW(image, sizeof glyph, &glyph));
+    EXPECT_EQ(glyph.bmWidth, 16);
+    EXPECT_EQ(glyph.bmHeight, 16);
+
     auto& pages = Control<TTabControl>(*form, "Pages");
     EXPECT_FALSE(IsWindowVisible(pages.Handle()));
     EXPECT_EQ(SendMessageW(pages.Handle(), TCM_GETITEMCOUNT, 0, 0), 2);
@@ -309,6 +317,23 @@ TEST_F(FormText, MistakesInFormTextsNameTheTextAndLine) {
                  rtl::EProjectError);
     EXPECT_THROW(rtl::ReadProjectText("inherited X: TForm\nend\n", rtl::TReadOptions{}),
                  rtl::EProjectError);
+}
+
+TEST_F(FormText, TheHourglassShowsOverEveryWindowWhileTheProgramIsBusy) {
+    auto* form = FApplication.CreateForm<sample::TSampleForm>();
+    ReadFormResources(*form);
+    form->Show();
+    HWND edit = Control<TEdit>(*form, "NameEdit").Handle();
+    auto cursorOver = [&](HWND window) {
+        SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window),
+                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return GetCursor();
+    };
+    FApplication.SetCursor(TCursor::crHourGlass);
+    EXPECT_EQ(cursorOver(edit), LoadCursorW(nullptr, IDC_WAIT));
+    EXPECT_EQ(cursorOver(form->Handle()), LoadCursorW(nullptr, IDC_WAIT));
+    FApplication.SetCursor(TCursor::crDefault);
+    EXPECT_EQ(cursorOver(edit), LoadCursorW(nullptr, IDC_IBEAM)); // the edit's own again
 }
 
 TEST_F(FormText, AFormWrittenBackReadsTheSame) {

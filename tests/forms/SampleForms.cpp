@@ -76,6 +76,11 @@ void TSampleForm::AddContent() {
     auto* images = dynamic_cast<TImageList*>(find("DriveImages"));
     images->Bitmap()->SetData(DriveImages());
     images->Reset();
+    // A glyph of two images, the second for the disabled button.
+    auto* cancel = dynamic_cast<TBitBtn*>(find("CancelBtn"));
+    cancel->Glyph()->SetData(DriveImages());
+    cancel->SetNumGlyphs(2);
+    cancel->GlyphChanged();
     auto* drives = dynamic_cast<TListView*>(find("Drives"));
     drives->SetSmallImages(images);
     drives->SetStateImages(images);
