@@ -112,11 +112,6 @@ void TLabelStyle::Assign(const TPersistent& source) {
 
 // ---- TRotate3DLabel
 
-const TEnumInfo& EnumInfo(TAlignment) {
-    static const TEnumInfo info{"TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"}};
-    return info;
-}
-
 TClassInfo& TRotate3DLabel::StaticClass() {
     static TClassInfo info = DefineClass<TRotate3DLabel>(
         "TRotate3DLabel", TGraphicControl::StaticClass(), [](TClassBuilder<TRotate3DLabel>& b) {

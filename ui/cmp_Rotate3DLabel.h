@@ -57,8 +57,7 @@ private:
     forms::TColor FSavedShadeLeftTop = forms::clWhite;
 };
 
-enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
-const rtl::TEnumInfo& EnumInfo(TAlignment);
+using forms::TAlignment;
 
 class TRotate3DLabel : public forms::TGraphicControl {
 public:
