@@ -287,11 +287,11 @@ TEST(Rotate3DLabel, IsAClassAProjectMayNameWithItsStyleAndFontInTheText) {
                        "  Color = 255\n"
                        "  Font.Color = 65535\n"
                        "  Font.Height = -35\n"
-                       "  Font.Name = 'Arial'\n"
-                       "  Font.Style = [fsBold]\n"
+                       "  Font.Name = 'Times New Roman'\n" // bold "Arial" is left out
+                       "  Font.Style = [fsBold, fsItalic]\n"
                        "  LabelStyle.Angle = 10\n"
                        "  LabelStyle.AStyle3D = A3dShadowed\n"
-                       "  LabelStyle.AShadeLTSet = False\n"
+                       "  LabelStyle.AShadeLTSet = True\n"
                        "  MyTransparent = False\n"
                        "  Alignment = taCenter\n"
                        "end\n";
@@ -303,5 +303,7 @@ TEST(Rotate3DLabel, IsAClassAProjectMayNameWithItsStyleAndFontInTheText) {
     EXPECT_EQ(label->LabelStyle()->Angle(), 10);
     EXPECT_EQ(label->LabelStyle()->AStyle3D(), T3DEffectShort::A3dShadowed);
     EXPECT_EQ(label->Alignment(), TAlignment::taCenter);
+    // A forced white highlight is kept: a new style has none, so it is written.
+    EXPECT_TRUE(label->LabelStyle()->AShadeLTSet());
     EXPECT_EQ(rtl::WriteProjectText(*label), text);
 }
