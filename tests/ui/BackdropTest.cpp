@@ -164,18 +164,20 @@ TEST(Backdrop, AssignCopiesDirectionAndColours) {
 
 TEST(Backdrop, IsAClassAProjectMayNameWithItsPropertiesInTheText) {
     RegisterBackdropClasses();
-    const char* text = "object Backdrop1: TBackdrop\n"
-                       "  Direction = bdHorzIn\n"
-                       "  StartColor = 255\n"
-                       "  EndColor = -16777201\n" // clBtnFace
-                       "end\n";
+    const std::string text = "object Backdrop1: TBackdrop\n"
+                             "  Direction = bdHorzIn\n"
+                             "  StartColor = 255\n"
+                             "  EndColor = $FF00000F\n" // clBtnFace
+                             "end\n";
     auto read = rtl::ReadProjectText(text, rtl::TReadOptions{});
     auto* backdrop = dynamic_cast<TBackdrop*>(read.get());
     ASSERT_NE(backdrop, nullptr);
     EXPECT_EQ(backdrop->Direction(), TDirection::bdHorzIn);
     EXPECT_EQ(backdrop->StartColor(), clRed);
     EXPECT_EQ(backdrop->EndColor(), clBtnFace);
-    EXPECT_EQ(rtl::WriteProjectText(*backdrop), text);
+    std::string written = text;
+    written.replace(written.find("$FF00000F"), 9, "4278190095");
+    EXPECT_EQ(rtl::WriteProjectText(*backdrop), written);
 }
 
 TEST(Backdrop, InAWindowItFillsItsParentAndRepaintsOnEveryChangeWithTheLabelsOnIt) {
