@@ -192,7 +192,7 @@ TEST(Backdrop, InAWindowItFillsItsParentAndRepaintsOnEveryChangeWithTheLabelsOnI
     title->SetCaption("Setup");
     title->Font()->SetHeight(-30);
     title->Font()->SetColor(clYellow);
-    title->SetAlignment(TAlignment::taCenter);
+    title->SetAlignment(bw::TAlignment::taCenter);
     title->SetParent(backdrop);
     form->Show();
     // The parent's whole client area, and again after the parent changes its size.
