@@ -9,7 +9,7 @@ namespace forms {
 using namespace rtl;
 
 COLORREF ColorToRGB(TColor color) {
-    return color < 0 ? GetSysColor(color & 0xFF) : static_cast<COLORREF>(color) & 0xFFFFFF;
+    return (color & clSystemColor) ? GetSysColor(static_cast<int>(color & 0xFF)) : color & 0xFFFFFF;
 }
 
 // ---- Fonts, brushes, pens

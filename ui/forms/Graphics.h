@@ -11,12 +11,13 @@
 
 namespace forms {
 
-// A colour: $00BBGGRR, or a system colour (its COLOR_ index with the high byte set) resolved
-// through GetSysColor when it is drawn.
-using TColor = std::int32_t;
+// A colour: $00BBGGRR, or one of the system's colours (clSystemColor with its COLOR_ index),
+// which follow the user's scheme and are resolved through GetSysColor when drawn.
+using TColor = std::uint32_t;
+constexpr TColor clSystemColor = 0xFF000000;
 
 constexpr TColor SystemColor(int index) {
-    return static_cast<TColor>(0xFF000000u | static_cast<unsigned>(index));
+    return clSystemColor | static_cast<TColor>(index);
 }
 
 constexpr TColor clBlack = 0x000000;
