@@ -568,7 +568,8 @@ void TCustomInstallFile::Extract(TBrkwCompress& engine) {
     };
     engine.OnStatus = [this](TBrkwCompress&, const TlzhFileStats& stats) { StatusHandler(stats); };
     SetFiles(engine, SourcePath());
-    engine.ExtractFiles();
+    // By FileID too: two files can be stored under one name (cut, or in the archive's code page).
+    engine.ExtractFiles(FUniqueID);
 }
 
 void TCustomInstallFile::Aborted() {

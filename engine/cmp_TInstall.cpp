@@ -5,6 +5,7 @@
 #include "common/routines_Registry.h"
 #include "common/routines_Strings.h"
 #include "net/cmp_TNetInstallLocation.h"
+#include "translate/cmp_TTranslator.h"
 
 #include <shellapi.h>
 
@@ -196,6 +197,14 @@ void TCustomInstall::Loaded() {
     if (!ArchiveFileType() && !FArchiveFileTypeAssigned)
         SetArchiveFileType(standard.Find<TpsMainArchiveFile>());
 
+    // The language the install record keeps across a restart is the program's translator's.
+    if (translation::TTranslator* translator = translation::TTranslator::Program();
+        translator && !Translator.Language) {
+        Translator.Language = [translator] { return translator->TranslateIntoLanguage(); };
+        Translator.SetLanguage = [translator](TBrkwLanguage language) {
+            translator->SetTranslateIntoLanguage(language);
+        };
+    }
     ParseCommandLine();
     if (HasSwitch(TInstallSwitch::sD) &&
         (!HasSwitch(TInstallSwitch::sS) || Trim(SwitchValue(TInstallSwitch::sS)).empty()))
