@@ -60,13 +60,21 @@ private:
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 const rtl::TEnumInfo& EnumInfo(TAlignment);
 
+// The label's font: bold "Arial" unless the project says otherwise, and so declared, so that a
+// project keeps what it names.
+class TLabelFont : public forms::TFont {
+public:
+    RTL_DECLARE_CLASS()
+    TLabelFont();
+};
+
 class TRotate3DLabel : public forms::TGraphicControl {
 public:
     RTL_DECLARE_CLASS()
     // Transparent, in bold "Arial", with a style of the defaults.
     explicit TRotate3DLabel(rtl::TComponent* owner);
 
-    forms::TFont* Font() const { return FFont.get(); }
+    TLabelFont* Font() const { return FFont.get(); }
     TLabelStyle* LabelStyle() const { return FLabelStyle.get(); }
     // Copies Style and repaints.
     void SetLabelStyle(const TLabelStyle& style) { FLabelStyle->Assign(style); }
@@ -84,7 +92,7 @@ public:
     void Assign(const rtl::TPersistent& source) override;
 
 private:
-    std::unique_ptr<forms::TFont> FFont = std::make_unique<forms::TFont>();
+    std::unique_ptr<TLabelFont> FFont = std::make_unique<TLabelFont>();
     std::unique_ptr<TLabelStyle> FLabelStyle = std::make_unique<TLabelStyle>();
     forms::TColor FColor = forms::clBtnFace;
     bool FMyTransparent = true;

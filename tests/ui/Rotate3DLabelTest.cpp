@@ -303,5 +303,10 @@ TEST(Rotate3DLabel, IsAClassAProjectMayNameWithItsStyleAndFontInTheText) {
     EXPECT_EQ(label->LabelStyle()->Angle(), 10);
     EXPECT_EQ(label->LabelStyle()->AStyle3D(), T3DEffectShort::A3dShadowed);
     EXPECT_EQ(label->Alignment(), TAlignment::taCenter);
-    EXPECT_EQ(rtl::WriteProjectText(*label), text);
+    // What a new label holds anyway (bold "Arial", no forced white) is left out when written.
+    std::string written = text;
+    for (const char* line : {"  Font.Name = 'Arial'\n", "  Font.Style = [fsBold]\n",
+                             "  LabelStyle.AShadeLTSet = False\n"})
+        written.erase(written.find(line), std::string(line).size());
+    EXPECT_EQ(rtl::WriteProjectText(*label), written);
 }
