@@ -9,6 +9,7 @@
 #include "system/SystemProgram.h"
 #include "ui/cmp_Rotate3DLabel.h"
 #include "ui/cmp_TBackDrop.h"
+#include "translate/cmp_TTranslator.h"
 
 namespace app {
 
@@ -47,6 +48,7 @@ void RegisterProjectClasses() {
     bw::RegisterSystemClasses();
     bw::RegisterBackdropClasses();
     bw::RegisterRotate3DLabelClasses();
+    bw::translation::RegisterTranslateClasses();
 }
 
 } // namespace app
