@@ -67,15 +67,6 @@ public:
     TLabelFont();
 };
 
-
-// The label's font: bold "Arial" unless the project says otherwise, and so declared, so that a
-// project keeps what it names.
-class TLabelFont : public forms::TFont {
-public:
-    RTL_DECLARE_CLASS()
-    TLabelFont();
-};
-
 class TRotate3DLabel : public forms::TGraphicControl {
 public:
     RTL_DECLARE_CLASS()
