@@ -17,9 +17,6 @@ namespace {
 const HKEY kRootKeys[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_CONFIG, HKEY_CURRENT_USER,
                           HKEY_DYN_DATA,     HKEY_LOCAL_MACHINE,  HKEY_USERS};
 
-// Every key in the 32-bit view (a no-op for the 32-bit build).
-constexpr REGSAM kView = KEY_WOW64_32KEY;
-
 // Windows wants key paths without a leading backslash.
 std::wstring KeyPath(const std::string& key) {
     return Widen(!key.empty() && key.front() == '\\' ? std::string_view(key).substr(1)
@@ -38,7 +35,7 @@ void TRegistry::SetRootKey(HKEY root) {
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
     HKEY opened = nullptr;
     const std::wstring path = KeyPath(key);
-    const REGSAM access = KEY_READ | KEY_WRITE | kView;
+    const REGSAM access = KEY_READ | KEY_WRITE;
     const LONG rc = canCreate ? RegCreateKeyExW(FRootKey, path.c_str(), 0, nullptr, 0, access,
                                                 nullptr, &opened, nullptr)
                               : RegOpenKeyExW(FRootKey, path.c_str(), 0, access, &opened);
@@ -51,8 +48,7 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
 
 bool TRegistry::OpenKeyReadOnly(const std::string& key) {
     HKEY opened = nullptr;
-    if (RegOpenKeyExW(FRootKey, KeyPath(key).c_str(), 0, KEY_READ | kView, &opened) !=
-        ERROR_SUCCESS)
+    if (RegOpenKeyExW(FRootKey, KeyPath(key).c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
         return false;
     CloseKey();
     FCurrentKey = opened;
@@ -67,8 +63,8 @@ void TRegistry::CloseKey() {
 
 bool TRegistry::KeyExists(const std::string& key) const {
     HKEY opened = nullptr;
-    if (RegOpenKeyExW(FCurrentKey ? FCurrentKey : FRootKey, KeyPath(key).c_str(), 0,
-                      KEY_READ | kView, &opened) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(FCurrentKey ? FCurrentKey : FRootKey, KeyPath(key).c_str(), 0, KEY_READ,
+                      &opened) != ERROR_SUCCESS)
         return false;
     RegCloseKey(opened);
     return true;
@@ -162,7 +158,7 @@ std::vector<std::string> TRegistry::GetKeyNames() const {
 }
 
 bool TRegistry::DeleteKey(const std::string& key) {
-    return RegDeleteKeyExW(FCurrentKey ? FCurrentKey : FRootKey, KeyPath(key).c_str(), kView, 0) ==
+    return RegDeleteKeyW(FCurrentKey ? FCurrentKey : FRootKey, KeyPath(key).c_str()) ==
            ERROR_SUCCESS;
 }
 

@@ -199,8 +199,8 @@ void TCustomInstall::ReadUnfinishedList(TStrings& list) {
     list.Clear();
     const std::string key = UnfinishedKey();
     HKEY unfinished = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Widen(key.substr(1)).c_str(), 0,
-                      KEY_READ | KEY_WOW64_32KEY, &unfinished) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Widen(key.substr(1)).c_str(), 0, KEY_READ, &unfinished) !=
+        ERROR_SUCCESS)
         return;
     std::vector<std::string> names;
     for (DWORD i = 0;; ++i) {

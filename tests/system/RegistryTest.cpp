@@ -288,8 +288,7 @@ TEST_F(RegistryTest, ValuesAreReadFromAKeyThatOnlyAllowsReading) {
     WriteRegString(TRootKeys::hkCurrentUser, key, "Dir", "C:\\Shared");
     WriteRegInteger(TRootKeys::hkCurrentUser, key, "Level", 7);
     HKEY open = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, Widen(key.substr(1)).c_str(), 0,
-                            WRITE_DAC | KEY_WOW64_32KEY, &open),
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, Widen(key.substr(1)).c_str(), 0, WRITE_DAC, &open),
               ERROR_SUCCESS);
     // Everyone may read the key, nobody more.
     PSECURITY_DESCRIPTOR readOnly = nullptr;
