@@ -255,6 +255,7 @@ void TRotate3DLabel::Assign(const TPersistent& source) {
     SetCaption(other->Caption());
     FLabelStyle->Assign(*other->FLabelStyle);
     FFont->Assign(*other->FFont);
+    SetAlign(other->Align());
     SetBounds(other->Left(), other->Top(), other->Width(), other->Height());
     SetMyTransparent(other->FMyTransparent);
 }

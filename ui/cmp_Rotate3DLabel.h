@@ -87,7 +87,7 @@ public:
     void SetAlignment(TAlignment v);
 
     void Paint(forms::TCanvas& canvas) override;
-    // From another 3-D label: caption, style, font, position, size and MyTransparent.
+    // From another 3-D label: caption, style, font, alignment, position, size and MyTransparent.
     void Assign(const rtl::TPersistent& source) override;
 
 private:

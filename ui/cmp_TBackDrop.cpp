@@ -1,7 +1,5 @@
 #include "ui/cmp_TBackDrop.h"
 
-#include <commctrl.h>
-
 namespace bw {
 
 using namespace rtl;
@@ -21,52 +19,13 @@ TClassInfo& TBackdrop::StaticClass() {
                        TDirection::bdUp);
             b.Property("StartColor", &TBackdrop::StartColor, &TBackdrop::SetStartColor, clBlue);
             b.Property("EndColor", &TBackdrop::EndColor, &TBackdrop::SetEndColor, clBlack);
+            b.Property("Align", &TBackdrop::Align, &TBackdrop::SetAlign, TAlign::alClient);
         });
     return info;
 }
 
-TBackdrop::TBackdrop(TComponent* owner) : TCustomControl(owner) {}
-
-TBackdrop::~TBackdrop() {
-    StopFollowing();
-}
-
-namespace {
-
-// Hears of the parent window's size for the backdrop that follows it.
-LRESULT CALLBACK FollowParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                              DWORD_PTR backdrop) {
-    if (message == WM_SIZE)
-        reinterpret_cast<TBackdrop*>(backdrop)->FillParent();
-    return DefSubclassProc(window, message, wParam, lParam);
-}
-
-} // namespace
-
-void TBackdrop::CreateHandle() {
-    TCustomControl::CreateHandle();
-    if (!HandleAllocated())
-        return;
-    HWND parent = GetParent(Handle());
-    if (parent != FFollowed) {
-        StopFollowing();
-        FFollowed = parent;
-        SetWindowSubclass(parent, FollowParent, reinterpret_cast<UINT_PTR>(this),
-                          reinterpret_cast<DWORD_PTR>(this));
-    }
-    FillParent();
-}
-
-void TBackdrop::FillParent() {
-    RECT client{};
-    if (HandleAllocated() && GetClientRect(GetParent(Handle()), &client))
-        SetBounds(0, 0, client.right, client.bottom);
-}
-
-void TBackdrop::StopFollowing() {
-    if (FFollowed && IsWindow(FFollowed))
-        RemoveWindowSubclass(FFollowed, FollowParent, reinterpret_cast<UINT_PTR>(this));
-    FFollowed = nullptr;
+TBackdrop::TBackdrop(TComponent* owner) : TCustomControl(owner) {
+    SetAlign(TAlign::alClient);
 }
 
 void TBackdrop::SetDirection(TDirection v) {
@@ -140,6 +99,7 @@ void TBackdrop::Assign(const TPersistent& source) {
     FDirection = other->FDirection;
     FStartColor = other->FStartColor;
     FEndColor = other->FEndColor;
+    SetAlign(other->Align());
     Invalidate();
 }
 

@@ -151,12 +151,15 @@ TEST(Backdrop, SystemColoursAreResolved) {
     EXPECT_EQ(static_cast<COLORREF>(p.At(0, 255)), GetSysColor(COLOR_HIGHLIGHT));
 }
 
-TEST(Backdrop, AssignCopiesDirectionAndColours) {
+TEST(Backdrop, AssignCopiesDirectionColoursAndAlignment) {
     TBackdrop from(nullptr), to(nullptr);
     from.SetDirection(TDirection::bdVertIn);
     from.SetStartColor(clRed);
     from.SetEndColor(clBtnFace);
+    EXPECT_EQ(to.Align(), TAlign::alClient);
+    from.SetAlign(TAlign::alTop);
     to.Assign(from);
+    EXPECT_EQ(to.Align(), TAlign::alTop);
     EXPECT_EQ(to.Direction(), TDirection::bdVertIn);
     EXPECT_EQ(to.StartColor(), clRed);
     EXPECT_EQ(to.EndColor(), clBtnFace);
