@@ -135,9 +135,9 @@ TClassInfo& TControl::StaticClass() {
         "TControl", TComponent::StaticClass(), [](TClassBuilder<TControl>& b) {
             b.Property("Left", &TControl::Left, &TControl::SetLeft, 0);
             b.Property("Top", &TControl::Top, &TControl::SetTop, 0);
-            // Always written: each kind of control starts with a size of its own.
-            b.Property("Width", &TControl::Width, &TControl::SetWidth);
-            b.Property("Height", &TControl::Height, &TControl::SetHeight);
+            // Classes whose controls start with another size publish these again (PublishSize).
+            b.Property("Width", &TControl::Width, &TControl::SetWidth, 75);
+            b.Property("Height", &TControl::Height, &TControl::SetHeight, 25);
             b.Property("Align", &TControl::Align, &TControl::SetAlign, TAlign::alNone);
             b.Property("Visible", &TControl::Visible, &TControl::SetVisible, true);
             b.Property("Enabled", &TControl::Enabled, &TControl::SetEnabled, true);
@@ -476,6 +476,7 @@ void TWinControl::AlignControls() {
 TClassInfo& TLabel::StaticClass() {
     static TClassInfo info =
         DefineClass<TLabel>("TLabel", TControl::StaticClass(), [](TClassBuilder<TLabel>& b) {
+            PublishSize(b, 65, 17);
             b.Property("Caption", &TLabel::Caption, &TLabel::SetCaption, "");
             b.Property("Alignment", &TLabel::Alignment, &TLabel::SetAlignment,
                        TAlignment::taLeftJustify);
@@ -576,9 +577,9 @@ void TBitBtn::InitWindow() {
     FBitmap = nullptr;
     if (!FGlyph.Empty()) {
         // The first of the images side by side, its background the button's.
-        HBITMAP all = FGlyph.CreateBitmap(true, clBtnFace);
-        const int w = FGlyph.Width() / FNumGlyphs, h = FGlyph.Height();
         HDC screen = GetDC(nullptr);
+        HBITMAP all = FGlyph.CreateBitmap(screen, clBtnFace);
+        const int w = FGlyph.Width() / FNumGlyphs, h = FGlyph.Height();
         HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
         FBitmap = CreateCompatibleBitmap(screen, w, h);
         HGDIOBJ oldFrom = SelectObject(from, all), oldTo = SelectObject(to, FBitmap);
@@ -652,6 +653,7 @@ DWORD TEdit::WindowStyle() const {
 TClassInfo& TMemo::StaticClass() {
     static TClassInfo info =
         DefineClass<TMemo>("TMemo", TEdit::StaticClass(), [](TClassBuilder<TMemo>& b) {
+            PublishSize(b, 185, 89);
             b.Property("Lines", &TMemo::Lines, nullptr);
             b.Property("ScrollBars", &TMemo::ScrollBars, &TMemo::SetScrollBars,
                        TScrollStyle::ssNone);
@@ -666,7 +668,7 @@ TMemo::TMemo(TComponent* owner) : TEdit(owner), FLines([this] { LinesChanged(); 
 
 TStrings* TMemo::Lines() const {
     // The user may have edited the text: the lines follow the window.
-    if (HandleAllocated() && !FSyncing && !ReadOnly()) {
+    if (HandleAllocated() && !FSyncing && LinesFollowWindow()) {
         const std::string& now = Text();
         if (now != FLines.Text()) {
             auto* self = const_cast<TMemo*>(this);
@@ -722,6 +724,7 @@ DWORD TMemo::WindowStyle() const {
 TClassInfo& TCheckBox::StaticClass() {
     static TClassInfo info = DefineClass<TCheckBox>(
         "TCheckBox", TControl::StaticClass(), [](TClassBuilder<TCheckBox>& b) {
+            PublishSize(b, 97, 17);
             b.Property("Caption", &TCheckBox::Caption, &TCheckBox::SetCaption, "");
             b.Property("Checked", &TCheckBox::Checked, &TCheckBox::SetChecked, false);
         });
@@ -769,6 +772,7 @@ DWORD TCheckBox::WindowStyle() const {
 TClassInfo& TGroupBox::StaticClass() {
     static TClassInfo info = DefineClass<TGroupBox>(
         "TGroupBox", TWinControl::StaticClass(), [](TClassBuilder<TGroupBox>& b) {
+            PublishSize(b, 185, 105);
             b.Property("Caption", &TGroupBox::Caption, &TGroupBox::SetCaption, "");
         });
     return info;
@@ -899,6 +903,7 @@ LRESULT TRadioGroup::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 TClassInfo& TListBox::StaticClass() {
     static TClassInfo info =
         DefineClass<TListBox>("TListBox", TControl::StaticClass(), [](TClassBuilder<TListBox>& b) {
+            PublishSize(b, 121, 97);
             b.Property("Items", &TListBox::Items, nullptr);
             b.Property("Sorted", &TListBox::Sorted, &TListBox::SetSorted, false);
             b.Property("Color", &TListBox::Color, &TListBox::SetColor, clWindow);

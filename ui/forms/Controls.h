@@ -46,6 +46,14 @@ private:
     std::function<void()> FChanged;
 };
 
+class TControl;
+
+// Publishes Width and Height again in the class information of C, with the size a new C has.
+template <class C> void PublishSize(rtl::TClassBuilder<C>& b, int width, int height) {
+    b.Property("Width", &C::Width, &C::SetWidth, width);
+    b.Property("Height", &C::Height, &C::SetHeight, height);
+}
+
 class TControl : public rtl::TComponent {
 public:
     RTL_DECLARE_CLASS()
@@ -303,6 +311,8 @@ protected:
     void InitWindow() override;
     // Puts the lines, joined, into the window.
     virtual void ShowText(const std::string& text);
+    // The lines take what the user typed (an editable memo of plain text).
+    virtual bool LinesFollowWindow() const { return !ReadOnly(); }
 
 private:
     void LinesChanged();

@@ -3,6 +3,7 @@
 #include "common/routines_API.h"
 #include "rtl/ProjectReader.h"
 #include "ui/forms/ComCtrls.h"
+#include "ui/forms/CustomControls.h"
 #include "ui/forms/ExtCtrls.h"
 #include "ui/forms/Grids.h"
 
@@ -88,6 +89,7 @@ const TEnumInfo& EnumInfo(TBorderIcon) {
 TClassInfo& TForm::StaticClass() {
     static TClassInfo info =
         DefineClass<TForm>("TForm", TWinControl::StaticClass(), [](TClassBuilder<TForm>& b) {
+            PublishSize(b, 640, 480);
             b.Property("Caption", &TForm::Caption, &TForm::SetCaption, "");
             b.Property("Position", &TForm::Position, &TForm::SetPosition, TPosition::poDesigned);
             b.Property("WindowState", &TForm::WindowState, &TForm::SetWindowState,
@@ -111,6 +113,13 @@ TForm::TForm(TComponent* owner) : TWinControl(owner) {
 
 TForm::~TForm() {
     DestroyHandle();
+}
+
+void TForm::InsertChild(TComponent* child) {
+    if (dynamic_cast<TForm*>(child))
+        TComponent::InsertChild(child);
+    else
+        TWinControl::InsertChild(child);
 }
 
 const wchar_t* TForm::WindowClass() const {
@@ -360,6 +369,14 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         GetClientRect(Handle(), &r);
         FillRect(reinterpret_cast<HDC>(wParam), &r, Brush());
         return 1;
+    }
+    case WM_PAINT: {
+        // Over the background: the controls without a window of their own.
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(Handle(), &ps);
+        PaintGraphicControls(*this, dc);
+        EndPaint(Handle(), &ps);
+        return 0;
     }
     case WM_SIZE: {
         const TWindowState state = wParam == SIZE_MAXIMIZED   ? TWindowState::wsMaximized
