@@ -141,11 +141,42 @@ TClassInfo& TControl::StaticClass() {
             b.Property("Align", &TControl::Align, &TControl::SetAlign, TAlign::alNone);
             b.Property("Visible", &TControl::Visible, &TControl::SetVisible, true);
             b.Property("Enabled", &TControl::Enabled, &TControl::SetEnabled, true);
+            b.Property("Font", &TControl::Font, nullptr);
+            b.Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont, true);
         });
     return info;
 }
 
-TControl::TControl(TComponent* owner) : TComponent(owner) {}
+TControl::TControl(TComponent* owner) : TComponent(owner) {
+    FFont->OnChange = [this](TPersistent*) {
+        FParentFont = false;
+        FontChanged();
+    };
+}
+
+void TControl::SetParentFont(bool v) {
+    FParentFont = v;
+    FontChanged();
+}
+
+HFONT TControl::FontHandle() const {
+    if (!FParentFont)
+        return FFont->Handle();
+    if (FParent)
+        return FParent->FontHandle();
+    return Application ? Application->Font() : nullptr;
+}
+
+void TControl::FontChanged() {
+    if (FHandle) {
+        SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), TRUE);
+        InvalidateRect(FHandle, nullptr, TRUE);
+    }
+    if (auto* held = dynamic_cast<TWinControl*>(this))
+        for (int i = 0; i < held->ControlCount(); ++i)
+            if (held->Controls(i)->FParentFont)
+                held->Controls(i)->FontChanged();
+}
 
 TControl::~TControl() {
     DestroyHandle();
@@ -276,8 +307,8 @@ void TControl::SetHandle(HWND handle) {
         return;
     SetPropW(handle, kControlProp, this);
     SetWindowSubclass(handle, ControlProc, 1, reinterpret_cast<DWORD_PTR>(this));
-    if (Application && Application->Font())
-        SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(Application->Font()), FALSE);
+    if (HFONT font = FontHandle())
+        SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
 void TControl::CreateHandle() {
@@ -326,7 +357,13 @@ void TControl::Repaint() {
         RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
+void TControl::ScaleFont(int m, int d) {
+    if (!FParentFont)
+        FFont->SetHeight(MulDiv(FFont->Height(), m, d));
+}
+
 void TControl::ChangeScale(int m, int d) {
+    ScaleFont(m, d);
     SetBounds(MulDiv(FLeft, m, d), MulDiv(FTop, m, d), MulDiv(FWidth, m, d), MulDiv(FHeight, m, d));
 }
 
@@ -352,10 +389,10 @@ LRESULT TControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     // Windows of our own classes keep their font here (their class procedure does not).
     if (message == WM_SETFONT)
-        FFont = reinterpret_cast<HFONT>(wParam);
+        FWindowFont = reinterpret_cast<HFONT>(wParam);
     if (message == WM_GETFONT) {
         const LRESULT font = DefaultHandler(message, wParam, lParam);
-        return font ? font : reinterpret_cast<LRESULT>(FFont);
+        return font ? font : reinterpret_cast<LRESULT>(FWindowFont);
     }
     return DefaultHandler(message, wParam, lParam);
 }
@@ -854,8 +891,7 @@ void TRadioGroup::MakeButtons() {
             WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0);
         HWND b = CreateWindowExW(0, L"BUTTON", Widen(FItems[i]).c_str(), style, 0, 0, 0, 0,
                                  Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
-        if (Application && Application->Font())
-            SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(Application->Font()), FALSE);
+        SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
         SendMessageW(b, BM_SETCHECK, i == FItemIndex ? BST_CHECKED : 0, 0);
         FButtons.push_back(b);
     }
@@ -891,6 +927,9 @@ LRESULT TRadioGroup::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
     }
+    if (message == WM_SETFONT)
+        for (HWND b : FButtons)
+            SendMessageW(b, WM_SETFONT, wParam, lParam);
     if (message == WM_CTLCOLORSTATIC || message == WM_CTLCOLORBTN)
         if (std::find(FButtons.begin(), FButtons.end(), reinterpret_cast<HWND>(lParam)) !=
             FButtons.end())

@@ -201,6 +201,7 @@ void TForm::ChangeScale(int m, int d) {
         return;
     }
     // A window keeps its place on the screen; its inside grows, its frame is the system's.
+    ScaleFont(m, d);
     const int w = ClientWidth(), h = ClientHeight();
     for (int i = 0; i < ControlCount(); ++i)
         Controls(i)->ChangeScale(m, d);
