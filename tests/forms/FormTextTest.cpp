@@ -238,6 +238,8 @@ TEST_F(FormText, ALayoutDesignedAtAnotherDpiIsScaledToTheScreens) {
     const char* text = "object Half: TForm\n"
                        "  PixelsPerInch = 48\n"
                        "  BorderStyle = bsDialog\n"
+                       "  Font.Name = 'Arial'\n"
+                       "  Font.Height = -8\n"
                        "  ClientWidth = 200\n"
                        "  ClientHeight = 100\n"
                        "  object Side: TPanel\n"
@@ -274,6 +276,15 @@ TEST_F(FormText, ALayoutDesignedAtAnotherDpiIsScaledToTheScreens) {
     EXPECT_EQ(inner.Width(), at(50) - 2 * at(4));
     auto& grid = Control<TStringGrid>(form, "Grid");
     EXPECT_EQ(grid.Left(), at(60));
+    // The form's own font grows too, and the controls that take their parent's font use it.
+    EXPECT_EQ(form.Font()->Height(), at(-8));
+    EXPECT_FALSE(form.ParentFont());
+    form.CreateHandle();
+    LOGFONTW used{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(inner.Handle(), WM_GETFONT, 0, 0)), sizeof used,
+               &used);
+    EXPECT_EQ(used.lfHeight, at(-8));
+    EXPECT_STREQ(used.lfFaceName, L"Arial");
     EXPECT_EQ(grid.DefaultColWidth(), at(30));
     EXPECT_EQ(grid.CellRect(1, 1).top, at(12));
 }

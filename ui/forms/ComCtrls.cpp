@@ -36,18 +36,18 @@ HIMAGELIST TImageList::Handle() {
     if (FHandle)
         return FHandle;
     FHandle = ImageList_Create(FWidth, FHeight, ILC_COLOR24 | ILC_MASK, 4, 4);
-    if (HBITMAP strip = FBitmap.CreateBitmap()) {
+    HDC screen = GetDC(nullptr);
+    if (HBITMAP strip = FBitmap.CreateBitmap(screen)) {
         // The colour of the strip's bottom-left pixel is transparent.
-        HDC screen = GetDC(nullptr);
         HDC memory = CreateCompatibleDC(screen);
         HGDIOBJ old = SelectObject(memory, strip);
         const COLORREF transparent = GetPixel(memory, 0, FBitmap.Height() - 1);
         SelectObject(memory, old);
         DeleteDC(memory);
-        ReleaseDC(nullptr, screen);
         ImageList_AddMasked(FHandle, strip, transparent);
         DeleteObject(strip);
     }
+    ReleaseDC(nullptr, screen);
     return FHandle;
 }
 
@@ -60,6 +60,7 @@ int TImageList::Count() {
 TClassInfo& TProgressBar::StaticClass() {
     static TClassInfo info = DefineClass<TProgressBar>(
         "TProgressBar", TControl::StaticClass(), [](TClassBuilder<TProgressBar>& b) {
+            PublishSize(b, 150, 16);
             b.Property("Min", &TProgressBar::Min, &TProgressBar::SetMin, 0);
             b.Property("Max", &TProgressBar::Max, &TProgressBar::SetMax, 100);
             b.Property("Position", &TProgressBar::Position, &TProgressBar::SetPosition, 0);
@@ -89,6 +90,7 @@ void TProgressBar::InitWindow() {
 TClassInfo& TTabControl::StaticClass() {
     static TClassInfo info = DefineClass<TTabControl>(
         "TTabControl", TControl::StaticClass(), [](TClassBuilder<TTabControl>& b) {
+            PublishSize(b, 289, 193);
             b.Property("Tabs", &TTabControl::Tabs, nullptr);
             b.Property("TabIndex", &TTabControl::TabIndex, &TTabControl::SetTabIndex, -1);
         });
@@ -199,6 +201,7 @@ RECT TTreeNode::DisplayRect(bool textOnly) const {
 TClassInfo& TTreeView::StaticClass() {
     static TClassInfo info = DefineClass<TTreeView>(
         "TTreeView", TControl::StaticClass(), [](TClassBuilder<TTreeView>& b) {
+            PublishSize(b, 121, 97);
             b.Property("ReadOnly", &TTreeView::ReadOnly, &TTreeView::SetReadOnly, true);
             b.Property("HideSelection", &TTreeView::HideSelection, &TTreeView::SetHideSelection,
                        true);
@@ -369,6 +372,7 @@ TClassInfo& TListColumns::StaticClass() {
 TClassInfo& TListView::StaticClass() {
     static TClassInfo info = DefineClass<TListView>(
         "TListView", TControl::StaticClass(), [](TClassBuilder<TListView>& b) {
+            PublishSize(b, 250, 150);
             b.Property("Columns", &TListView::Columns, nullptr);
             b.Property("SmallImages", &TListView::SmallImages, &TListView::SetSmallImages);
             b.Property("StateImages", &TListView::StateImages, &TListView::SetStateImages);
@@ -511,8 +515,7 @@ void TListView::EndUpdate() {
 
 TClassInfo& TRichEdit::StaticClass() {
     static TClassInfo info =
-        DefineClass<TRichEdit>("TRichEdit", TMemo::StaticClass(), [](auto& b) {
-            // A licence or a description: shown, not edited.
+        DefineClass<TRichEdit>("TRichEdit", TMemo::StaticClass(), [](TClassBuilder<TRichEdit>& b) {
             b.Property("ReadOnly", &TRichEdit::ReadOnly, &TRichEdit::SetReadOnly, true);
         });
     return info;

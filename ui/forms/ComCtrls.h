@@ -262,6 +262,8 @@ protected:
     const wchar_t* WindowClass() const override;
     void InitWindow() override;
     void ShowText(const std::string& text) override;
+    // The window shows the formatted text, not the RTF: the lines keep the RTF.
+    bool LinesFollowWindow() const override { return false; }
 };
 
 void RegisterComControlClasses();

@@ -135,17 +135,48 @@ TClassInfo& TControl::StaticClass() {
         "TControl", TComponent::StaticClass(), [](TClassBuilder<TControl>& b) {
             b.Property("Left", &TControl::Left, &TControl::SetLeft, 0);
             b.Property("Top", &TControl::Top, &TControl::SetTop, 0);
-            // Always written: each kind of control starts with a size of its own.
-            b.Property("Width", &TControl::Width, &TControl::SetWidth);
-            b.Property("Height", &TControl::Height, &TControl::SetHeight);
+            // Classes whose controls start with another size publish these again (PublishSize).
+            b.Property("Width", &TControl::Width, &TControl::SetWidth, 75);
+            b.Property("Height", &TControl::Height, &TControl::SetHeight, 25);
             b.Property("Align", &TControl::Align, &TControl::SetAlign, TAlign::alNone);
             b.Property("Visible", &TControl::Visible, &TControl::SetVisible, true);
             b.Property("Enabled", &TControl::Enabled, &TControl::SetEnabled, true);
+            b.Property("Font", &TControl::Font, nullptr);
+            b.Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont, true);
         });
     return info;
 }
 
-TControl::TControl(TComponent* owner) : TComponent(owner) {}
+TControl::TControl(TComponent* owner) : TComponent(owner) {
+    FFont->OnChange = [this](TPersistent*) {
+        FParentFont = false;
+        FontChanged();
+    };
+}
+
+void TControl::SetParentFont(bool v) {
+    FParentFont = v;
+    FontChanged();
+}
+
+HFONT TControl::FontHandle() const {
+    if (!FParentFont)
+        return FFont->Handle();
+    if (FParent)
+        return FParent->FontHandle();
+    return Application ? Application->Font() : nullptr;
+}
+
+void TControl::FontChanged() {
+    if (FHandle) {
+        SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), TRUE);
+        InvalidateRect(FHandle, nullptr, TRUE);
+    }
+    if (auto* held = dynamic_cast<TWinControl*>(this))
+        for (int i = 0; i < held->ControlCount(); ++i)
+            if (held->Controls(i)->FParentFont)
+                held->Controls(i)->FontChanged();
+}
 
 TControl::~TControl() {
     DestroyHandle();
@@ -276,8 +307,8 @@ void TControl::SetHandle(HWND handle) {
         return;
     SetPropW(handle, kControlProp, this);
     SetWindowSubclass(handle, ControlProc, 1, reinterpret_cast<DWORD_PTR>(this));
-    if (Application && Application->Font())
-        SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(Application->Font()), FALSE);
+    if (HFONT font = FontHandle())
+        SendMessageW(handle, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
 void TControl::CreateHandle() {
@@ -326,7 +357,13 @@ void TControl::Repaint() {
         RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
+void TControl::ScaleFont(int m, int d) {
+    if (!FParentFont)
+        FFont->SetHeight(MulDiv(FFont->Height(), m, d));
+}
+
 void TControl::ChangeScale(int m, int d) {
+    ScaleFont(m, d);
     SetBounds(MulDiv(FLeft, m, d), MulDiv(FTop, m, d), MulDiv(FWidth, m, d), MulDiv(FHeight, m, d));
 }
 
@@ -352,10 +389,10 @@ LRESULT TControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     // Windows of our own classes keep their font here (their class procedure does not).
     if (message == WM_SETFONT)
-        FFont = reinterpret_cast<HFONT>(wParam);
+        FWindowFont = reinterpret_cast<HFONT>(wParam);
     if (message == WM_GETFONT) {
         const LRESULT font = DefaultHandler(message, wParam, lParam);
-        return font ? font : reinterpret_cast<LRESULT>(FFont);
+        return font ? font : reinterpret_cast<LRESULT>(FWindowFont);
     }
     return DefaultHandler(message, wParam, lParam);
 }
@@ -476,10 +513,8 @@ void TWinControl::AlignControls() {
 TClassInfo& TLabel::StaticClass() {
     static TClassInfo info =
         DefineClass<TLabel>("TLabel", TControl::StaticClass(), [](TClassBuilder<TLabel>& b) {
+            PublishSize(b, 65, 17);
             b.Property("Caption", &TLabel::Caption, &TLabel::SetCaption, "");
-            // A label's own size when none is given.
-            b.Property("Width", &TLabel::Width, &TLabel::SetWidth, 65);
-            b.Property("Height", &TLabel::Height, &TLabel::SetHeight, 17);
             b.Property("Alignment", &TLabel::Alignment, &TLabel::SetAlignment,
                        TAlignment::taLeftJustify);
             b.Property("WordWrap", &TLabel::WordWrap, &TLabel::SetWordWrap, false);
@@ -579,9 +614,9 @@ void TBitBtn::InitWindow() {
     FBitmap = nullptr;
     if (!FGlyph.Empty()) {
         // The first of the images side by side, its background the button's.
-        HBITMAP all = FGlyph.CreateBitmap(true, clBtnFace);
-        const int w = FGlyph.Width() / FNumGlyphs, h = FGlyph.Height();
         HDC screen = GetDC(nullptr);
+        HBITMAP all = FGlyph.CreateBitmap(screen, clBtnFace);
+        const int w = FGlyph.Width() / FNumGlyphs, h = FGlyph.Height();
         HDC from = CreateCompatibleDC(screen), to = CreateCompatibleDC(screen);
         FBitmap = CreateCompatibleBitmap(screen, w, h);
         HGDIOBJ oldFrom = SelectObject(from, all), oldTo = SelectObject(to, FBitmap);
@@ -655,6 +690,7 @@ DWORD TEdit::WindowStyle() const {
 TClassInfo& TMemo::StaticClass() {
     static TClassInfo info =
         DefineClass<TMemo>("TMemo", TEdit::StaticClass(), [](TClassBuilder<TMemo>& b) {
+            PublishSize(b, 185, 89);
             b.Property("Lines", &TMemo::Lines, nullptr);
             b.Property("ScrollBars", &TMemo::ScrollBars, &TMemo::SetScrollBars,
                        TScrollStyle::ssNone);
@@ -669,7 +705,7 @@ TMemo::TMemo(TComponent* owner) : TEdit(owner), FLines([this] { LinesChanged(); 
 
 TStrings* TMemo::Lines() const {
     // The user may have edited the text: the lines follow the window.
-    if (HandleAllocated() && !FSyncing && !ReadOnly()) {
+    if (HandleAllocated() && !FSyncing && LinesFollowWindow()) {
         const std::string& now = Text();
         if (now != FLines.Text()) {
             auto* self = const_cast<TMemo*>(this);
@@ -725,6 +761,7 @@ DWORD TMemo::WindowStyle() const {
 TClassInfo& TCheckBox::StaticClass() {
     static TClassInfo info = DefineClass<TCheckBox>(
         "TCheckBox", TControl::StaticClass(), [](TClassBuilder<TCheckBox>& b) {
+            PublishSize(b, 97, 17);
             b.Property("Caption", &TCheckBox::Caption, &TCheckBox::SetCaption, "");
             b.Property("Checked", &TCheckBox::Checked, &TCheckBox::SetChecked, false);
         });
@@ -772,6 +809,7 @@ DWORD TCheckBox::WindowStyle() const {
 TClassInfo& TGroupBox::StaticClass() {
     static TClassInfo info = DefineClass<TGroupBox>(
         "TGroupBox", TWinControl::StaticClass(), [](TClassBuilder<TGroupBox>& b) {
+            PublishSize(b, 185, 105);
             b.Property("Caption", &TGroupBox::Caption, &TGroupBox::SetCaption, "");
         });
     return info;
@@ -853,8 +891,7 @@ void TRadioGroup::MakeButtons() {
             WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0);
         HWND b = CreateWindowExW(0, L"BUTTON", Widen(FItems[i]).c_str(), style, 0, 0, 0, 0,
                                  Handle(), nullptr, GetModuleHandleW(nullptr), nullptr);
-        if (Application && Application->Font())
-            SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(Application->Font()), FALSE);
+        SendMessageW(b, WM_SETFONT, reinterpret_cast<WPARAM>(FontHandle()), FALSE);
         SendMessageW(b, BM_SETCHECK, i == FItemIndex ? BST_CHECKED : 0, 0);
         FButtons.push_back(b);
     }
@@ -890,6 +927,9 @@ LRESULT TRadioGroup::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
     }
+    if (message == WM_SETFONT)
+        for (HWND b : FButtons)
+            SendMessageW(b, WM_SETFONT, wParam, lParam);
     if (message == WM_CTLCOLORSTATIC || message == WM_CTLCOLORBTN)
         if (std::find(FButtons.begin(), FButtons.end(), reinterpret_cast<HWND>(lParam)) !=
             FButtons.end())
@@ -902,6 +942,7 @@ LRESULT TRadioGroup::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 TClassInfo& TListBox::StaticClass() {
     static TClassInfo info =
         DefineClass<TListBox>("TListBox", TControl::StaticClass(), [](TClassBuilder<TListBox>& b) {
+            PublishSize(b, 121, 97);
             b.Property("Items", &TListBox::Items, nullptr);
             b.Property("Sorted", &TListBox::Sorted, &TListBox::SetSorted, false);
             b.Property("Color", &TListBox::Color, &TListBox::SetColor, clWindow);

@@ -16,6 +16,7 @@
 #include "ui/forms/Graphics.h"
 
 #include <functional>
+#include <memory>
 #include <windows.h>
 
 namespace forms {
@@ -45,6 +46,14 @@ public:
 private:
     std::function<void()> FChanged;
 };
+
+class TControl;
+
+// Publishes Width and Height again in the class information of C, with the size a new C has.
+template <class C> void PublishSize(rtl::TClassBuilder<C>& b, int width, int height) {
+    b.Property("Width", &C::Width, &C::SetWidth, width);
+    b.Property("Height", &C::Height, &C::SetHeight, height);
+}
 
 class TControl : public rtl::TComponent {
 public:
@@ -78,6 +87,13 @@ public:
     // The background of controls that paint one; system colours follow the user's scheme.
     TColor Color() const { return FColor; }
     void SetColor(TColor v);
+    // The control's font. With ParentFont (the default) the control uses its parent's font (a
+    // form's parent font is the system's message font); changing Font clears ParentFont.
+    TFont* Font() const { return FFont.get(); }
+    bool ParentFont() const { return FParentFont; }
+    void SetParentFont(bool v);
+    // The font the window uses.
+    HFONT FontHandle() const;
 
     TWinControl* Parent() const { return FParent; }
     void SetParent(TWinControl* parent);
@@ -97,6 +113,8 @@ public:
 
     // Multiplies positions and sizes by M / D: a layout designed at one DPI shown at another.
     virtual void ChangeScale(int m, int d);
+    // Multiplies the height of the control's own font (not a parent's) by M / D.
+    void ScaleFont(int m, int d);
 
     // The notifications Windows sends to the parent about this control, handed back to it.
     virtual void Command(WORD notification) { (void)notification; }
@@ -137,7 +155,11 @@ private:
     HWND FHandle = nullptr;
     HBRUSH FBrush = nullptr;
     TColor FBrushColor = 0;
-    HFONT FFont = nullptr;
+    HFONT FWindowFont = nullptr; // as WM_SETFONT gave it, for windows of our own classes
+    std::unique_ptr<TFont> FFont = std::make_unique<TFont>();
+    bool FParentFont = true;
+    // Gives the window, and those of the held controls that take this font, their font.
+    void FontChanged();
 };
 
 // A control that holds other controls and lays out those that are aligned.
@@ -303,6 +325,8 @@ protected:
     void InitWindow() override;
     // Puts the lines, joined, into the window.
     virtual void ShowText(const std::string& text);
+    // The lines take what the user typed (an editable memo of plain text).
+    virtual bool LinesFollowWindow() const { return !ReadOnly(); }
 
 private:
     void LinesChanged();

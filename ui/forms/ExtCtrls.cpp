@@ -1,6 +1,7 @@
 #include "ui/forms/ExtCtrls.h"
 
 #include "common/routines_API.h"
+#include "ui/forms/CustomControls.h"
 
 namespace forms {
 
@@ -55,6 +56,7 @@ const TEnumInfo& EnumInfo(TBevelStyle) {
 TClassInfo& TPanel::StaticClass() {
     static TClassInfo info =
         DefineClass<TPanel>("TPanel", TWinControl::StaticClass(), [](TClassBuilder<TPanel>& b) {
+            PublishSize(b, 185, 41);
             b.Property("Caption", &TPanel::Caption, &TPanel::SetCaption, "");
             b.Property("BevelInner", &TPanel::BevelInner, &TPanel::SetBevelInner,
                        TBevelCut::bvNone);
@@ -131,8 +133,10 @@ LRESULT TPanel::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return 1;
     case WM_PAINT:
     case WM_PRINTCLIENT:
-        return PaintWith(Handle(), message == WM_PRINTCLIENT ? wParam : 0,
-                         [this](HDC dc) { Paint(dc); });
+        return PaintWith(Handle(), message == WM_PRINTCLIENT ? wParam : 0, [this](HDC dc) {
+            Paint(dc);
+            PaintGraphicControls(*this, dc);
+        });
     default:
         break;
     }
@@ -144,6 +148,7 @@ LRESULT TPanel::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 TClassInfo& TBevel::StaticClass() {
     static TClassInfo info =
         DefineClass<TBevel>("TBevel", TControl::StaticClass(), [](TClassBuilder<TBevel>& b) {
+            PublishSize(b, 50, 50);
             b.Property("Shape", &TBevel::Shape, &TBevel::SetShape, TBevelShape::bsBox);
             b.Property("Style", &TBevel::Style, &TBevel::SetStyle, TBevelStyle::bsLowered);
         });
@@ -198,6 +203,7 @@ LRESULT TBevel::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
 TClassInfo& TImage::StaticClass() {
     static TClassInfo info =
         DefineClass<TImage>("TImage", TControl::StaticClass(), [](TClassBuilder<TImage>& b) {
+            PublishSize(b, 105, 105);
             b.Property("Picture", &TImage::Picture, nullptr);
             b.Property("Center", &TImage::Center, &TImage::SetCenter, false);
             b.Property("Stretch", &TImage::Stretch, &TImage::SetStretch, false);
@@ -244,7 +250,8 @@ LRESULT TImage::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (FPicture.Empty())
             return;
         if (!FBitmap)
-            FBitmap = FPicture.CreateBitmap(FTransparent, background);
+            FBitmap =
+                FTransparent ? FPicture.CreateBitmap(dc, background) : FPicture.CreateBitmap(dc);
         const int w = FPicture.Width(), h = FPicture.Height();
         HDC memory = CreateCompatibleDC(dc);
         HGDIOBJ old = SelectObject(memory, FBitmap);

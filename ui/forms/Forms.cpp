@@ -1,9 +1,9 @@
 #include "ui/forms/Forms.h"
 
 #include "common/routines_API.h"
-#include "ui/forms/CustomControls.h"
 #include "rtl/ProjectReader.h"
 #include "ui/forms/ComCtrls.h"
+#include "ui/forms/CustomControls.h"
 #include "ui/forms/ExtCtrls.h"
 #include "ui/forms/Grids.h"
 
@@ -89,10 +89,8 @@ const TEnumInfo& EnumInfo(TBorderIcon) {
 TClassInfo& TForm::StaticClass() {
     static TClassInfo info =
         DefineClass<TForm>("TForm", TWinControl::StaticClass(), [](TClassBuilder<TForm>& b) {
+            PublishSize(b, 640, 480);
             b.Property("Caption", &TForm::Caption, &TForm::SetCaption, "");
-            // A form's own size when none is given.
-            b.Property("Width", &TForm::Width, &TForm::SetWidth, 640);
-            b.Property("Height", &TForm::Height, &TForm::SetHeight, 480);
             b.Property("Position", &TForm::Position, &TForm::SetPosition, TPosition::poDesigned);
             b.Property("WindowState", &TForm::WindowState, &TForm::SetWindowState,
                        TWindowState::wsNormal);
@@ -115,6 +113,13 @@ TForm::TForm(TComponent* owner) : TWinControl(owner) {
 
 TForm::~TForm() {
     DestroyHandle();
+}
+
+void TForm::InsertChild(TComponent* child) {
+    if (dynamic_cast<TForm*>(child))
+        TComponent::InsertChild(child);
+    else
+        TWinControl::InsertChild(child);
 }
 
 const wchar_t* TForm::WindowClass() const {
@@ -196,6 +201,7 @@ void TForm::ChangeScale(int m, int d) {
         return;
     }
     // A window keeps its place on the screen; its inside grows, its frame is the system's.
+    ScaleFont(m, d);
     const int w = ClientWidth(), h = ClientHeight();
     for (int i = 0; i < ControlCount(); ++i)
         Controls(i)->ChangeScale(m, d);
@@ -359,32 +365,25 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         Close();
         return 0;
-    case WM_PAINT: {
-        // Over the class's background: the controls without a window of their own.
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(Handle(), &ps);
-        PaintGraphicControls(*this, dc);
-        EndPaint(Handle(), &ps);
-        return 0;
-    }
     case WM_ERASEBKGND: {
         RECT r;
         GetClientRect(Handle(), &r);
         FillRect(reinterpret_cast<HDC>(wParam), &r, Brush());
         return 1;
     }
+    case WM_PAINT: {
+        // Over the background: the controls without a window of their own.
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(Handle(), &ps);
+        PaintGraphicControls(*this, dc);
+        EndPaint(Handle(), &ps);
+        return 0;
+    }
     case WM_SIZE: {
         const TWindowState state = wParam == SIZE_MAXIMIZED   ? TWindowState::wsMaximized
                                    : wParam == SIZE_MINIMIZED ? TWindowState::wsMinimized
                                                               : TWindowState::wsNormal;
         FWindowState = state;
-        // Sized by Windows (maximised, restored, dragged): the form takes the window's size and
-        // its aligned controls follow.
-        if (state != TWindowState::wsMinimized && !IsChildForm()) {
-            RECT r{};
-            GetWindowRect(Handle(), &r);
-            SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
-        }
         if (OnResize)
             OnResize(this);
         break;

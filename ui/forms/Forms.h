@@ -83,6 +83,8 @@ public:
     TModalResult ModalResult() const { return FModalResult; }
     void SetModalResult(TModalResult v) { FModalResult = v; }
 
+    // A form written inside another form's block is owned by it, not held in its window.
+    void InsertChild(rtl::TComponent* child) override;
     void CreateHandle() override;
     // The form's window procedure.
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;

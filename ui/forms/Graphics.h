@@ -189,10 +189,11 @@ public:
     bool LoadFromResource(HMODULE module, const wchar_t* name);
     void Clear() { FData.clear(); }
 
-    // A device-dependent bitmap of the picture (nullptr when empty), which the caller deletes.
-    // With Transparent, the pixels of the colour of the bottom-left pixel take the colour
-    // Background instead.
-    HBITMAP CreateBitmap(bool transparent = false, TColor background = clBtnFace) const;
+    // A device-dependent bitmap of the picture for DC, owned by the caller; none when empty.
+    HBITMAP CreateBitmap(HDC dc) const;
+    // The same with the pixels of the colour of its bottom-left pixel (its transparent colour)
+    // painted in Background.
+    HBITMAP CreateBitmap(HDC dc, TColor background) const;
 
 private:
     rtl::TBytes FData;

@@ -18,6 +18,7 @@ const TEnumInfo& EnumInfo(TGridOption) {
 TClassInfo& TStringGrid::StaticClass() {
     static TClassInfo info = DefineClass<TStringGrid>(
         "TStringGrid", TControl::StaticClass(), [](TClassBuilder<TStringGrid>& b) {
+            PublishSize(b, 320, 120);
             b.Property("ColCount", &TStringGrid::ColCount, &TStringGrid::SetColCount, 5);
             b.Property("RowCount", &TStringGrid::RowCount, &TStringGrid::SetRowCount, 5);
             b.Property("FixedCols", &TStringGrid::FixedCols, &TStringGrid::SetFixedCols, 1);
