@@ -8,6 +8,8 @@
 #include "rtl/ProjectReader.h"
 #include "system/SystemProgram.h"
 #include "translate/cmp_TTranslator.h"
+#include "ui/cmp_Rotate3DLabel.h"
+#include "ui/cmp_TBackDrop.h"
 
 namespace app {
 
@@ -45,6 +47,8 @@ void RegisterProjectClasses() {
     bw::RegisterNetClasses();
     bw::RegisterSystemClasses();
     bw::translation::RegisterTranslateClasses();
+    bw::RegisterBackdropClasses();
+    bw::RegisterRotate3DLabelClasses();
 }
 
 } // namespace app
