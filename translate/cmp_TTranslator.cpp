@@ -348,8 +348,13 @@ void TTranslator::ApplyFonts(forms::TControl* control, bool noFallback) {
     const TLanguage* language = CurrentLanguage();
     if (language && language->Strings()->Count() == 0 && !noFallback)
         language = FindLanguage(TBrkwLanguage::blEnglish);
-    if (language && control)
-        ApplyLanguageFont(*language, *control);
+    if (!language || !control)
+        return;
+    // A control's font lives in its window: a form translated before it is shown gets its windows
+    // now (a control whose parent has none yet is left for later).
+    if (!control->HandleAllocated())
+        control->CreateHandle();
+    ApplyLanguageFont(*language, *control);
 }
 
 void TTranslator::ApplyFontsInto(TBrkwLanguage target, forms::TControl* control) {

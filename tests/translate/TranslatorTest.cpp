@@ -291,6 +291,13 @@ TEST_F(Translator, FontsOfTheLanguages) {
     FTranslator->ApplyFontsInto(TBrkwLanguage::blJapanese, page.Form);
     EXPECT_EQ(Points(FontOf(*small)), 9);
     EXPECT_EQ(Points(FontOf(*large)), 12);
+
+    // A form that has no windows yet gets them, so that it shows the language's fonts.
+    TTestForm unshown(&FApplication);
+    auto* label = unshown.Add<forms::TLabel>("Label", "Text");
+    FTranslator->ApplyFontsInto(TBrkwLanguage::blJapanese, unshown.Form);
+    ASSERT_TRUE(label->HandleAllocated());
+    EXPECT_EQ(FontOf(*label).lfCharSet, SHIFTJIS_CHARSET);
     EXPECT_EQ(FontOf(*small).lfCharSet, SHIFTJIS_CHARSET);
     EXPECT_EQ(std::wstring(FontOf(*small).lfFaceName), L"ＭＳ Ｐゴシック");
 
