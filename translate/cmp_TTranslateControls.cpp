@@ -14,7 +14,7 @@ TClassInfo& TTranslateLabel::StaticClass() {
 
 TClassInfo& TTranslateBitBtn::StaticClass() {
     static TClassInfo info = DefineClass<TTranslateBitBtn>(
-        "TTranslateBitBtn", forms::TButton::StaticClass(), [](TClassBuilder<TTranslateBitBtn>& b) {
+        "TTranslateBitBtn", forms::TBitBtn::StaticClass(), [](TClassBuilder<TTranslateBitBtn>& b) {
             b.Property("GLID", &TTranslateBitBtn::GLID, &TTranslateBitBtn::SetGLID, 0);
         });
     return info;

@@ -26,10 +26,10 @@ public:
 };
 
 // A button with a glyph.
-class TTranslateBitBtn : public forms::TButton, public TStringId {
+class TTranslateBitBtn : public forms::TBitBtn, public TStringId {
 public:
     RTL_DECLARE_CLASS()
-    explicit TTranslateBitBtn(rtl::TComponent* owner) : forms::TButton(owner) {}
+    explicit TTranslateBitBtn(rtl::TComponent* owner) : forms::TBitBtn(owner) {}
 };
 
 void RegisterTranslateControlClasses();

@@ -11,16 +11,6 @@ using namespace rtl;
 
 // ---- Languages and their fonts
 
-TClassInfo& TLanguageFont::StaticClass() {
-    static TClassInfo info = DefineClass<TLanguageFont>(
-        "TLanguageFont", TPersistent::StaticClass(), [](TClassBuilder<TLanguageFont>& b) {
-            b.Property("Name", &TLanguageFont::Name, &TLanguageFont::SetName, "MS Sans Serif");
-            b.Property("Size", &TLanguageFont::Size, &TLanguageFont::SetSize, 8);
-            b.Property("Charset", &TLanguageFont::Charset, &TLanguageFont::SetCharset, 1);
-        });
-    return info;
-}
-
 // LanguageIdent is fixed by the constructor and not streamed.
 TClassInfo& TLanguage::StaticClass() {
     static TClassInfo info = DefineClass<TLanguage>(
@@ -358,8 +348,13 @@ void TTranslator::ApplyFonts(forms::TControl* control, bool noFallback) {
     const TLanguage* language = CurrentLanguage();
     if (language && language->Strings()->Count() == 0 && !noFallback)
         language = FindLanguage(TBrkwLanguage::blEnglish);
-    if (language && control)
-        ApplyLanguageFont(*language, *control);
+    if (!language || !control)
+        return;
+    // A control's font lives in its window: a form translated before it is shown gets its windows
+    // now (a control whose parent has none yet is left for later).
+    if (!control->HandleAllocated())
+        control->CreateHandle();
+    ApplyLanguageFont(*language, *control);
 }
 
 void TTranslator::ApplyFontsInto(TBrkwLanguage target, forms::TControl* control) {
@@ -393,27 +388,22 @@ void TTranslator::ApplyLanguageFont(const TLanguage& language, forms::TControl& 
         LOGFONTW font{};
         if (!current || !GetObjectW(current, sizeof font, &font))
             GetObjectW(GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
-        const int dpi = ScreenDpi();
-        std::wstring name;
         if (language.FontOverride()) {
-            const TLanguageFont& own = *language.Font();
-            font.lfCharSet = static_cast<BYTE>(own.Charset());
-            font.lfHeight = -MulDiv(own.Size(), dpi, 72);
-            name = Wide(own.Name());
+            font = language.Font()->LogFont();
         } else {
             const TBrkwLanguage ident = language.LanguageIdent();
+            const int dpi = ScreenDpi();
             font.lfCharSet = static_cast<BYTE>(LanguageCharset(ident));
-            name = Wide(LanguageFontName(ident));
+            std::wstring name = Wide(LanguageFontName(ident));
+            name.resize(std::min<std::size_t>(name.size(), LF_FACESIZE - 1));
+            std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), L'\0');
+            std::copy(name.begin(), name.end(), font.lfFaceName);
             const int points = MulDiv(std::abs(font.lfHeight), 72, dpi);
             if (points < LanguageMinimumFontSize(ident))
                 font.lfHeight = -MulDiv(LanguageMinimumFontSize(ident), dpi, 72);
         }
-        name.resize(std::min<std::size_t>(name.size(), LF_FACESIZE - 1));
-        std::fill(std::begin(font.lfFaceName), std::end(font.lfFaceName), L'\0');
-        std::copy(name.begin(), name.end(), font.lfFaceName);
-        const std::wstring key =
-            name + L'|' + std::to_wstring(font.lfHeight) + L'|' + std::to_wstring(font.lfCharSet) +
-            L'|' + std::to_wstring(font.lfWeight) + L'|' + std::to_wstring(font.lfItalic);
+        // The description whole is the key: the face name is zero-filled after its end.
+        const std::string key(reinterpret_cast<const char*>(&font), sizeof font);
         auto& made = FFonts[key];
         if (!made)
             made = CreateFontIndirectW(&font);

@@ -10,6 +10,7 @@
 
 #include "translate/cmp_TLangFormatStrings.h"
 #include "ui/forms/Controls.h"
+#include "ui/forms/Graphics.h"
 
 #include <functional>
 #include <map>
@@ -20,25 +21,6 @@ namespace bw::translation {
 
 class TTranslator;
 
-// The font a language uses instead of the built-in choice when its FontOverride is set.
-class TLanguageFont : public rtl::TPersistent {
-public:
-    RTL_DECLARE_CLASS()
-    const std::string& Name() const { return FName; }
-    void SetName(const std::string& v) { FName = v; }
-    // In points.
-    int Size() const { return FSize; }
-    void SetSize(int v) { FSize = v; }
-    // A Windows character set; DEFAULT_CHARSET (1) by default.
-    int Charset() const { return FCharset; }
-    void SetCharset(int v) { FCharset = v; }
-
-private:
-    std::string FName = "MS Sans Serif";
-    int FSize = 8;
-    int FCharset = 1;
-};
-
 // One language of the translator: its string table (Strings, inherited), its font and its
 // fixed identity.
 class TLanguage : public TLanguageTable {
@@ -46,9 +28,9 @@ public:
     RTL_DECLARE_CLASS()
     TLanguage(TTranslator* translator, TBrkwLanguage ident);
 
-    // Published.
-    TLanguageFont* Font() const { return FFont.get(); }
-    void SetFont(const TLanguageFont& v) { FFont->Assign(v); }
+    // Published. Font: the font of every control when FontOverride is set.
+    forms::TFont* Font() const { return FFont.get(); }
+    void SetFont(const forms::TFont& v) { FFont->Assign(v); }
     bool FontOverride() const { return FFontOverride; }
     void SetFontOverride(bool v) { FFontOverride = v; }
     TBrkwLanguage LanguageIdent() const { return FIdent; }
@@ -62,7 +44,7 @@ public:
 private:
     TTranslator* FTranslator;
     TBrkwLanguage FIdent;
-    std::unique_ptr<TLanguageFont> FFont = std::make_unique<TLanguageFont>();
+    std::unique_ptr<forms::TFont> FFont = std::make_unique<forms::TFont>();
     bool FFontOverride = false;
 };
 
@@ -132,7 +114,7 @@ private:
     std::vector<TLanguage*> FLanguages;
     TBrkwLanguage FTranslateIntoLanguage = TBrkwLanguage::blUser;
     // The fonts given to controls, by their description; freed with the translator.
-    std::map<std::wstring, void*> FFonts;
+    std::map<std::string, void*> FFonts;
 };
 
 // The process-wide helpers the forms and messages use; without a program-wide translator they do

@@ -8,6 +8,7 @@
 #include "common/routines_Registry.h"
 #include "common/routines_Strings.h"
 #include "components/cmp_TInstallFileGroup.h"
+#include "translate/cmp_TTranslator.h"
 
 #include <algorithm>
 
@@ -204,6 +205,23 @@ TEST_F(InstallRecordTest, TheLanguageSurvivesARestartInTheRecord) {
     ASSERT_NE(bw::InstallProgram().InstallRecordKey, "");
     Engine->RestoreLanguage();
     EXPECT_EQ(static_cast<int>(language), 5);
+}
+
+TEST_F(InstallRecordTest, TheProgramsTranslatorSpeaksTheChosenLanguageAgainAfterTheRestart) {
+    bw::translation::TTranslator translator(nullptr);
+    bw::InstallProgram().InstallRecordKey = Engine->FindInstallRecord(true);
+    Start({"-sC:\\Source"});
+    translator.SetTranslateIntoLanguage(bw::TBrkwLanguage::blFrench); // the user's pick
+    Engine->WriteLanguage();
+
+    // The restart: the project's translator starts as stored, the engine resumes with -r.
+    delete Engine;
+    bw::InstallProgram().InstallRecordKey.clear();
+    translator.SetTranslateIntoLanguage(bw::TBrkwLanguage::blUser);
+    Engine = Make<TTestInstall>("Install1");
+    Engine->SetRunAutomatic(false);
+    Start({"-sC:\\Source", "-r"});
+    EXPECT_EQ(translator.TranslateIntoLanguage(), bw::TBrkwLanguage::blFrench);
 }
 
 TEST_F(InstallRecordTest, TheResumptionDeletesTemporaryFilesCompletesObjectsAndEnds) {

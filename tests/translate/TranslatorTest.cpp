@@ -7,6 +7,7 @@
 #include "rtl/ProjectReader.h"
 #include "rtl/ProjectWriter.h"
 #include "translate/cmp_TTranslateControls.h"
+#include "ui/forms/ComCtrls.h"
 #include "ui/forms/Forms.h"
 #include "ui/forms/Graphics.h"
 
@@ -109,6 +110,26 @@ TEST_F(Translator, ControlsByIdByWordingOrNotAtAll) {
         EXPECT_EQ(buttons[i]->Caption(), cases[i].French);
         EXPECT_TRUE(labels[i]->Visible()) << "shown again after the change";
     }
+}
+
+TEST_F(Translator, MemoLinesAndTheItemsOfListsAndColumns) {
+    forms::TForm* form = FApplication.CreateForm<forms::TForm>();
+    auto* memo = new forms::TMemo(form);
+    memo->Lines()->SetText("First line\r\nSecond line\r\n");
+    auto* list = new forms::TListBox(form);
+    list->Items()->SetText("bytes\r\nUnknown\r\nCancel\r\n");
+    auto* group = new forms::TRadioGroup(form);
+    group->Items()->SetText("Next >\r\n");
+    auto* view = new forms::TListView(form);
+    view->Columns()->AddItem()->SetCaption("Bytes");
+    view->Columns()->AddItem()->SetCaption("Size");
+    FTranslator->TranslateComponentInto(TBrkwLanguage::blEnglish, TBrkwLanguage::blFrench, form);
+    EXPECT_EQ(memo->Lines()->ToVector(), (std::vector<std::string>{"Première ligne"}));
+    EXPECT_EQ(list->Items()->ToVector(),
+              (std::vector<std::string>{"octets", "Unknown", "Annuler"}));
+    EXPECT_EQ(group->Items()->ToVector(), (std::vector<std::string>{"Suivant >"}));
+    EXPECT_EQ(view->Columns()->Items(0)->Caption(), "octets");
+    EXPECT_EQ(view->Columns()->Items(1)->Caption(), "Size");
 }
 
 TEST_F(Translator, TheNameIsNeverTranslated) {
@@ -291,6 +312,13 @@ TEST_F(Translator, FontsOfTheLanguages) {
     FTranslator->ApplyFontsInto(TBrkwLanguage::blJapanese, page.Form);
     EXPECT_EQ(Points(FontOf(*small)), 9);
     EXPECT_EQ(Points(FontOf(*large)), 12);
+
+    // A form that has no windows yet gets them, so that it shows the language's fonts.
+    TTestForm unshown(&FApplication);
+    auto* label = unshown.Add<forms::TLabel>("Label", "Text");
+    FTranslator->ApplyFontsInto(TBrkwLanguage::blJapanese, unshown.Form);
+    ASSERT_TRUE(label->HandleAllocated());
+    EXPECT_EQ(FontOf(*label).lfCharSet, SHIFTJIS_CHARSET);
     EXPECT_EQ(FontOf(*small).lfCharSet, SHIFTJIS_CHARSET);
     EXPECT_EQ(std::wstring(FontOf(*small).lfFaceName), L"ＭＳ Ｐゴシック");
 
