@@ -88,6 +88,9 @@ void TUninstallEXE::WriteUninstallLog(const std::string& key) {
     const std::string& product = information.ProductName();
     const std::string path = DestinationPath();
     const TRootKeys root = TRootKeys::hkLocalMachine;
+    for (const char* name : {"DisplayName", "UninstallString", "QuietUninstallString",
+                             "DisplayVersion", "Publisher", "InstallLocation", "EstimatedSize"})
+        InstallProgram().Rollback.RegistryValue(root, key, name);
     WriteRegString(root, key, "DisplayName", product);
     // The uninstaller takes the product name, blanks and all, as the rest of its command line.
     WriteRegString(root, key, "UninstallString", path + " " + product);

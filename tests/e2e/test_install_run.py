@@ -198,8 +198,9 @@ class InstallRun(unittest.TestCase):
                 records = self.records()
                 self.assertEqual(list(records), ["Install0"], records)
                 self.assertEqual(records["Install0"]["Path"], winetest.Wine.winpath(setup))
-        # The file before the damaged one was installed and logged.
-        self.assertEqual(read(os.path.join(self.dest, "Readme.txt")), PAYLOAD["Readme.txt"])
+        # The file before the damaged one was installed, and taken back with the run.
+        self.assertFalse(os.path.exists(os.path.join(self.dest, "Readme.txt")))
+        self.assertIsNone(self.registry.values(LOG))
 
     def test_the_cleanup_batch_removes_the_temporary_copy(self):
         # As the loading program leaves it: the install program in a private directory.
