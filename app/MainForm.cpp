@@ -7,6 +7,9 @@
 #include "paths/cmp_TPathSpecifier.h"
 #include "rtl/ProjectReader.h"
 #include "system/SystemProgram.h"
+#include "ui/cmp_Rotate3DLabel.h"
+#include "ui/cmp_TBackDrop.h"
+#include "translate/cmp_TTranslator.h"
 
 namespace app {
 
@@ -43,6 +46,9 @@ void RegisterProjectClasses() {
     bw::RegisterEngineClasses();
     bw::RegisterNetClasses();
     bw::RegisterSystemClasses();
+    bw::RegisterBackdropClasses();
+    bw::RegisterRotate3DLabelClasses();
+    bw::translation::RegisterTranslateClasses();
 }
 
 } // namespace app

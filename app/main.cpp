@@ -8,6 +8,23 @@
 #include "net/cmp_TNetInstallLocation.h"
 #include "system/SystemProgram.h"
 
+#include <shellapi.h>
+
+namespace {
+
+// A "-b" among the arguments: the author asks for a build.
+bool BuildRequested() {
+    int count = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    bool build = false;
+    for (int i = 1; argv && i < count; ++i)
+        build = build || (argv[i][0] == L'-' && (argv[i][1] == L'b' || argv[i][1] == L'B'));
+    LocalFree(argv);
+    return build;
+}
+
+} // namespace
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // The program-wide install objects outlive every component, the application's included.
     bw::TInstallProgram installProgram;
@@ -37,6 +54,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         app::ReadTextResource(GetModuleHandleW(nullptr), app::kTitleResource).value_or("Setup"));
     try {
         application.CreateForm<app::TForm1>()->RestoreProject();
+        // The run modes are the engine's: without one, a build would wait behind an empty window.
+        if (!installProgram.Engine && BuildRequested()) {
+            bw::ReportFailure(application.Title(),
+                              "This setup program's project has no TInstall component: there is "
+                              "nothing to build");
+            return 1;
+        }
         application.Run();
     } catch (const std::exception& e) {
         // Without its project, or without a display for its window, the program has nothing to

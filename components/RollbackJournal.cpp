@@ -322,6 +322,17 @@ void TRollbackJournal::Undo(const TAction& action) {
     const auto field = [&f](std::size_t i) { return i < f.size() ? f[i] : std::string(); };
     if (action.Kind == kFile) {
         DeleteFileW(Widen(field(0)).c_str());
+        // A run that was killed while extracting left the file under the archive engine's
+        // temporary name ("~bw" and eight hexadecimal digits) beside it.
+        const std::string dir = IncludeTrailingBackslash(ExtractFilePath(field(0)));
+        WIN32_FIND_DATAW found;
+        const HANDLE search = FindFirstFileW(Widen(dir + "~bw????????.tmp").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do
+                DeleteFileW((Widen(dir) + found.cFileName).c_str());
+            while (FindNextFileW(search, &found));
+            FindClose(search);
+        }
     } else if (action.Kind == kBackup) {
         MoveFileExW(Widen(field(1)).c_str(), Widen(field(0)).c_str(), MOVEFILE_REPLACE_EXISTING);
     } else if (action.Kind == kDir) {

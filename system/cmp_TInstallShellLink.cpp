@@ -115,7 +115,11 @@ void TCustomShellLinkGroup::ForgetComponent(TInstallContainer* component) {
 
 TClassInfo& TMainLinkGroup::StaticClass() {
     static TClassInfo info = DefineClass<TMainLinkGroup>(
-        "TMainLinkGroup", TCustomShellLinkGroup::StaticClass(), [](auto&) {});
+        "TMainLinkGroup", TCustomShellLinkGroup::StaticClass(),
+        [](TClassBuilder<TMainLinkGroup>& b) {
+            // Always written: a new group takes the product's name, which a project may change.
+            b.Property("DestDir", &TMainLinkGroup::DestDir, &TMainLinkGroup::SetDestDir);
+        });
     return info;
 }
 
@@ -224,7 +228,7 @@ void TCustomInstallShellLink::SetObjectLink(TInstallContainer* v) {
     FObjectLocationType = InstallProgram().StandardSpecifiers.Find<TpsObjectLink>();
     FObjectLocation.clear();
     if (const auto* file = dynamic_cast<TCustomInstallFile*>(v))
-        FLinkName = ChangeFileExt(file->DestName(), ".lnk");
+        FLinkName = ChangeFileExt(file->InstalledName(), ".lnk");
     else if (const auto* group = dynamic_cast<TInstallFileGroup*>(v))
         FLinkName = group->GroupName() + ".lnk";
     else

@@ -50,6 +50,8 @@ int InstalledKilobytes() {
 TClassInfo& TUninstallEXE::StaticClass() {
     static TClassInfo info = DefineClass<TUninstallEXE>(
         "TUninstallEXE", TCustomInstallFile::StaticClass(), [](TClassBuilder<TUninstallEXE>& b) {
+            // Its data travel on their own: the uninstaller is a net file by default.
+            b.Property("Net", &TUninstallEXE::Net, &TUninstallEXE::SetNet, true);
             b.Property("State", &TUninstallEXE::State, &TUninstallEXE::SetState,
                        TInstallFileState::ifsNone);
         });
@@ -92,9 +94,11 @@ void TUninstallEXE::WriteUninstallLog(const std::string& key) {
                              "DisplayVersion", "Publisher", "InstallLocation", "EstimatedSize"})
         InstallProgram().Rollback.RegistryValue(root, key, name);
     WriteRegString(root, key, "DisplayName", product);
-    // The uninstaller takes the product name, blanks and all, as the rest of its command line.
-    WriteRegString(root, key, "UninstallString", path + " " + product);
-    WriteRegString(root, key, "QuietUninstallString", path + " /S " + product);
+    // The uninstaller takes the product name, blanks and all, as the rest of its command line;
+    // the program's path is quoted, since it usually holds blanks ("Program Files").
+    const std::string program = "\"" + path + "\"";
+    WriteRegString(root, key, "UninstallString", program + " " + product);
+    WriteRegString(root, key, "QuietUninstallString", program + " /S " + product);
     WriteRegString(root, key, "DisplayVersion", information.Version());
     WriteRegString(root, key, "Publisher", information.CompanyName());
     WriteRegString(root, key, "InstallLocation", engine->GetDestPath());

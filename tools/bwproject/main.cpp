@@ -4,15 +4,18 @@
 //   bwproject stamp PROJECT SETUP_EXE OUT_EXE  check, then write it into a copy of a setup program
 //   bwproject show EXE                         print the project an executable carries
 //   bwproject build PROJECT BUILD_DIR          stamp, then build the distribution into BUILD_DIR
+//   bwproject language TABLE                   print a language table as a project's lines
 //
 // Exit codes: 0 done, 1 the project or executable is at fault, 2 wrong usage.
 #include "app/MainForm.h"
 #include "app/ProjectResource.h"
 #include "components/cmp_TInstallContainer.h"
+#include "engine/cmp_TInstall.h"
 #include "net/cmp_TNetInstallLocation.h"
 #include "rtl/ProjectReader.h"
 #include "rtl/ProjectWriter.h"
 #include "system/SystemProgram.h"
+#include "translate/cmp_TTranslator.h"
 #include "common/routines_API.h"
 
 #include <shellapi.h>
@@ -41,6 +44,11 @@ const char kUsage[] =
     "  bwproject build PROJECT BUILD_DIR\n"
     "      Stamps PROJECT into the setup program beside this tool and runs it with\n"
     "      -b: the distribution (setup.exe, setup.1, files.1) goes to BUILD_DIR.\n"
+    "      A failed build says why on standard error and leaves BUILD_DIR as it was.\n"
+    "  bwproject language TABLE\n"
+    "      Reads the language table TABLE (brki<Language>.txt, in UTF-8 with a\n"
+    "      byte-order mark or in the language's code page), checks it, and prints\n"
+    "      it as the translator's lgLanguage.Strings lines of a project text.\n"
     "  bwproject classes\n"
     "      Prints the reference of every class a project may name (Markdown).\n"
     "  bwproject --help\n"
@@ -85,6 +93,13 @@ std::string FolderOf(const std::string& path) {
         throw rtl::Exception(rtl::Format("Cannot find the folder of %s", path));
     full.resize(static_cast<std::size_t>(namePart - full.data()));
     return Narrow(full);
+}
+
+bool HasEngine(const app::TForm1& form) {
+    for (int i = 0; i < form.ComponentCount(); ++i)
+        if (dynamic_cast<bw::TCustomInstall*>(form.Components(i)))
+            return true;
+    return false;
 }
 
 int Check(const std::string& project) {
@@ -167,6 +182,10 @@ struct TStage {
 };
 
 int Build(const std::string& project, const std::string& buildDirArg) {
+    // Without an engine the setup program would only show its window: nothing would be built.
+    if (!HasEngine(*LoadProject(project)))
+        throw rtl::Exception(
+            rtl::Format("%s has no TInstall component: there is nothing to build", project));
     const std::string toolkit = FolderOf(bw::ThisModuleFileName());
     const std::string setupProgram = toolkit + "bwsetup.exe";
     const std::string buildDir = FullPath(buildDirArg);
@@ -200,14 +219,22 @@ int Build(const std::string& project, const std::string& buildDirArg) {
         throw rtl::Exception(rtl::Format("Cannot set the time of %s", program));
     for (const char* name : {"B32V35.TXT", "BrackwenLoadProgram.exe"})
         CopyInto(toolkit + name, stage.Add(name));
+    // The second line names the file that receives a failure's reason: the setup program then
+    // shows no message box, and the reason reaches this tool's standard error.
     const std::string inf = stage.Add("BUILD.INF");
-    std::ofstream(Widen(inf).c_str(), std::ios::binary) << buildDir << "\r\n";
+    const std::string report = stage.Add("BUILD.ERR");
+    std::ofstream(Widen(inf).c_str(), std::ios::binary) << buildDir << "\r\n" << report << "\r\n";
 
     const DWORD code = RunAndWait(program, "-b");
     if (code != 0) {
-        Print(stderr, rtl::Format("%s: the build into %s failed (exit code %d); the setup "
-                                  "program said why\n",
-                                  project, buildDir, static_cast<int>(code)));
+        std::string reason;
+        try {
+            reason = ReadFile(report);
+        } catch (const rtl::Exception&) {
+            reason = rtl::Format("the setup program ended with exit code %d and gave no reason",
+                                 static_cast<int>(code));
+        }
+        Print(stderr, rtl::Format("%s: the build into %s failed: %s\n", project, buildDir, reason));
         return 1;
     }
     Print(stdout, rtl::Format("%s: built into %s\n", project, buildDir));
@@ -322,6 +349,34 @@ int Classes() {
     return 0;
 }
 
+// A language table file as the lines of a project text that fill the translator's language: the
+// table is read in its language's code page (or UTF-8) and parsed, so that a bad line is reported
+// now with its file, not when the project is read.
+int Language(const std::string& path) {
+    const std::string file = path.substr(path.find_last_of("\\/") + 1);
+    bw::translation::TTranslator translator(nullptr);
+    bw::translation::TLanguage* language = nullptr;
+    for (bw::translation::TLanguage* l : translator.Languages())
+        if (rtl::SameText(l->TableFile(), file))
+            language = l;
+    if (!language)
+        throw rtl::Exception(rtl::Format(
+            "%s: a language table is named brki<Language>.txt, for one of the languages of the "
+            "translator (brkiFrench.txt, brkiJapanese.txt, ...)",
+            path));
+    try {
+        language->Strings()->LoadFromBytes(ReadFile(path));
+    } catch (const rtl::Exception& e) {
+        throw rtl::Exception(path + ": " + e.Message());
+    }
+    std::string out =
+        rtl::Format("lg%s.Strings = (\n", bw::LanguageName(language->LanguageIdent()));
+    for (int i = 0; i < language->Strings()->Count(); ++i)
+        out += "  " + rtl::QuoteString(language->Strings()->Get(i)) + "\n";
+    Print(stdout, out + ")\n");
+    return 0;
+}
+
 int Run(const std::vector<std::string>& args) {
     if (args.empty())
         throw TUsageError{"a command is missing"};
@@ -350,6 +405,10 @@ int Run(const std::vector<std::string>& args) {
     if (command == "build") {
         expect(2);
         return Build(args[1], args[2]);
+    }
+    if (command == "language") {
+        expect(1);
+        return Language(args[1]);
     }
     if (command == "classes") {
         expect(0);

@@ -1,6 +1,7 @@
 #include "ui/forms/Forms.h"
 
 #include "common/routines_API.h"
+#include "ui/forms/CustomControls.h"
 
 #include <commctrl.h>
 #include <objbase.h>
@@ -70,6 +71,9 @@ TClassInfo& TForm::StaticClass() {
     static TClassInfo info =
         DefineClass<TForm>("TForm", TWinControl::StaticClass(), [](TClassBuilder<TForm>& b) {
             b.Property("Caption", &TForm::Caption, &TForm::SetCaption, "");
+            // A form's own size when none is given.
+            b.Property("Width", &TForm::Width, &TForm::SetWidth, 640);
+            b.Property("Height", &TForm::Height, &TForm::SetHeight, 480);
             b.Property("Position", &TForm::Position, &TForm::SetPosition, TPosition::poDesigned);
             b.Property("WindowState", &TForm::WindowState, &TForm::SetWindowState,
                        TWindowState::wsNormal);
@@ -189,6 +193,14 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         Close();
         return 0;
+    case WM_PAINT: {
+        // Over the class's background: the controls without a window of their own.
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(Handle(), &ps);
+        PaintGraphicControls(*this, dc);
+        EndPaint(Handle(), &ps);
+        return 0;
+    }
     case WM_SIZE: {
         const TWindowState state = wParam == SIZE_MAXIMIZED   ? TWindowState::wsMaximized
                                    : wParam == SIZE_MINIMIZED ? TWindowState::wsMinimized
