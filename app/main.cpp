@@ -3,6 +3,7 @@
 #include "app/MainForm.h"
 #include "app/ProjectResource.h"
 #include "archive/cmp_TBrkwCompress.h"
+#include "common/routines_API.h"
 #include "components/cmp_TInstallContainer.h"
 #include "net/cmp_TNetInstallLocation.h"
 #include "system/SystemProgram.h"
@@ -36,26 +37,36 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     struct TSharedEngine {
         ~TSharedEngine() { bw::FreeSharedBrkwCompress(); }
     } sharedEngine;
-    bw::SharedBrkwCompress()->OnIdle = [&application] { application.ProcessMessages(); };
-    netProgram.ProcessMessages = [&application] { application.ProcessMessages(); };
+    // Closing the main window meanwhile ends the program: the loop is cancelled at its next block.
+    bw::SharedBrkwCompress()->OnIdle = [&application] {
+        application.ProcessMessages();
+        if (application.Terminated())
+            bw::SharedBrkwCompress()->SetAbort(true);
+    };
+    netProgram.ProcessMessages = [&application, &netProgram] {
+        application.ProcessMessages();
+        if (application.Terminated())
+            netProgram.NetAbort = true;
+    };
     app::RegisterProjectClasses();
     application.Initialize();
     application.SetTitle(
         app::ReadTextResource(GetModuleHandleW(nullptr), app::kTitleResource).value_or("Setup"));
     try {
         application.CreateForm<app::TForm1>()->RestoreProject();
+        // The run modes are the engine's: without one, a build would wait behind an empty window.
+        if (!installProgram.Engine && BuildRequested()) {
+            bw::ReportFailure(application.Title(),
+                              "This setup program's project has no TInstall component: there is "
+                              "nothing to build");
+            return 1;
+        }
+        application.Run();
     } catch (const std::exception& e) {
-        // Without its project the program has nothing to do: say why and fail.
-        application.MessageBox(e.what(), application.Title(), MB_OK | MB_ICONERROR);
+        // Without its project, or without a display for its window, the program has nothing to
+        // do: say why and fail.
+        bw::ReportFailure(application.Title(), e.what());
         return 1;
     }
-    // The run modes are the engine's: without one, a build would wait behind an empty window.
-    if (!installProgram.Engine && BuildRequested()) {
-        application.MessageBox("This setup program's project has no TInstall component: there "
-                               "is nothing to build",
-                               application.Title(), MB_OK | MB_ICONERROR);
-        return 1;
-    }
-    application.Run();
     return application.ExitCode;
 }

@@ -98,4 +98,18 @@ std::string ThisModuleFileName() {
     }
 }
 
+void WriteToStandardError(const std::string& text) {
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    const std::string line = text + "\n";
+    DWORD written = 0;
+    if (error && error != INVALID_HANDLE_VALUE)
+        WriteFile(error, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
+void ReportFailure(const std::string& title, const std::string& text) {
+    WriteToStandardError(title + ": " + text);
+    MessageBoxW(nullptr, Widen(text).c_str(), Widen(title).c_str(),
+                MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+}
+
 } // namespace bw

@@ -29,4 +29,12 @@ std::string GetShortPath(const std::string& path);
 // The file of the module that holds this code: the program, or the library when it is one.
 std::string ThisModuleFileName();
 
+// Text as one line on the standard error, where one is connected (a window program started from
+// a console or a script).
+void WriteToStandardError(const std::string& text);
+// Tells the user of a window program that it fails: Text as a line on the standard error (where
+// one is connected), then in a message box titled Title. Without a display the box cannot be
+// shown, and the line is all there is.
+void ReportFailure(const std::string& title, const std::string& text);
+
 } // namespace bw

@@ -169,6 +169,32 @@ void TFileRelated::DataReceived(TComponent*, const std::string& fileName, int by
         Container()->DoInformationEventControl(this, ieDownloadStatus, &parameter);
 }
 
+namespace {
+
+// The most the archive of Object can hold, by the sizes the remote list of files gave its files:
+// each stored or compressed with its header; 0 when a size is not known.
+std::uint64_t ExpectedArchiveSize(const TFileRelated& object) {
+    const auto bound = [](const TCustomInstallFile& file) -> std::uint64_t {
+        const auto size = static_cast<std::uint64_t>(std::max(file.UncompressedSize(), 0));
+        return size == 0 ? 0 : size + size / 100 + 4096;
+    };
+    if (const auto* file = dynamic_cast<const TCustomInstallFile*>(&object))
+        return bound(*file);
+    std::uint64_t total = 64 * 1024;
+    const TCustomInstallFileList& files = InstallProgram().InstallFiles;
+    for (int i = 0; i < files.Count(); ++i) {
+        const TCustomInstallFile& file = *files.Items(i);
+        if (file.Container() != &object || file.HasOwnArchive())
+            continue;
+        if (bound(file) == 0)
+            return 0;
+        total += bound(file);
+    }
+    return total;
+}
+
+} // namespace
+
 void TFileRelated::DownloadArchive() {
     std::string found;
     if (LookupLocalFile(found)) {
@@ -199,8 +225,11 @@ void TFileRelated::DownloadArchive() {
         DataReceived(sender, fileName, static_cast<int>(bytes), static_cast<int>(totalBytes),
                      static_cast<int>(fileSize), buffer);
     };
+    // A failed run deletes what it downloaded and forgets it: the next run fetches it again.
+    InstallProgram().Rollback.FileWritten(FLocalArchivePath);
     try {
-        location->Download(ChangeFileExt(Name(), ".1"), FLocalArchivePath);
+        location->Download(ChangeFileExt(Name(), ".1"), FLocalArchivePath,
+                           ExpectedArchiveSize(*this));
     } catch (...) {
         location->DataHook = nullptr;
         if (NetProgram().NetAbort)
@@ -247,6 +276,7 @@ void TFileRelated::StoreLocalFile(const std::string& path) {
     TRegistry registry;
     registry.SetRootKey(HKEY_LOCAL_MACHINE);
     // A record that cannot be written only costs a later download again.
+    InstallProgram().Rollback.RegistryValue(TRootKeys::hkLocalMachine, key, "LocalFile");
     if (registry.OpenKey(key, true))
         registry.WriteString("LocalFile", path);
 }

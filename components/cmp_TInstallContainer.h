@@ -10,6 +10,7 @@
 #pragma once
 
 #include "common/exceptions_Brackwen.h"
+#include "components/RollbackJournal.h"
 #include "paths/cmp_TPathSpecifier.h"
 #include "rtl/ClassBuilder.h"
 
@@ -265,6 +266,7 @@ public:
     TCustomInstall* Engine = nullptr;   // set and cleared by the engine itself
     std::string InstallRecordKey;       // the registry key of this program's install record
     TUninstallLogLists UninstallLog;
+    TRollbackJournal Rollback; // what the installation run changed, to take back on failure
 };
 
 // The program's objects; fails when the start-up has not created them.

@@ -132,6 +132,7 @@ TUninstallLogLists::TList* TUninstallLogLists::Open(const std::string& path) {
     TList list;
     list.Key = std::make_unique<TRegistry>();
     list.Key->SetRootKey(HKEY_LOCAL_MACHINE);
+    InstallProgram().Rollback.RegistryKey(TRootKeys::hkLocalMachine, path);
     if (!list.Key->OpenKey(path, true))
         return nullptr;
     std::string entries = "0";
@@ -160,6 +161,9 @@ void AddUninstallLogEntry(const std::string& key, const std::string& list, const
             if (!open)
                 break;
             const std::string next = std::to_string(open->Count + 1);
+            TRollbackJournal& journal = InstallProgram().Rollback;
+            journal.RegistryValue(TRootKeys::hkLocalMachine, path, "File" + next);
+            journal.RegistryValue(TRootKeys::hkLocalMachine, path, "Entries");
             if (open->Key->WriteString("File" + next, value) &&
                 open->Key->WriteString("Entries", next)) {
                 ++open->Count;
@@ -549,6 +553,8 @@ void TCustomInstallFile::Install() {
 void TCustomInstallFile::Extract(TBrkwCompress& engine) {
     FState = TInstallFileState::ifsInstall;
     const std::string destDir = GetDestPath();
+    TRollbackJournal& journal = InstallProgram().Rollback;
+    journal.DirectoriesMade(destDir);
     ForceDirectories(destDir);
     const std::string archive = Trim(GetArchivePath());
     if (archive.empty())
@@ -558,7 +564,8 @@ void TCustomInstallFile::Extract(TBrkwCompress& engine) {
     engine.SetCompressedFile(archive);
     engine.SetExtractDirectory(destDir);
     // A file in use waits under its replacement name for the restart.
-    engine.SetDestFileName(FInUse ? FReplacementName : InstalledName());
+    const std::string written = FInUse ? FReplacementName : InstalledName();
+    engine.SetDestFileName(written);
     // The overwrite rule was applied to the destination before (and a file in use given another
     // name): here the file is always written. The engine puts it in place only when complete.
     engine.SetOverwrite(TOverwriteType::owAlways);
@@ -568,6 +575,7 @@ void TCustomInstallFile::Extract(TBrkwCompress& engine) {
     };
     engine.OnStatus = [this](TBrkwCompress&, const TlzhFileStats& stats) { StatusHandler(stats); };
     SetFiles(engine, SourcePath());
+    journal.FileWritten(IncludeTrailingBackslash(destDir) + written);
     // By FileID too: two files can be stored under one name (cut, or in the archive's code page).
     engine.ExtractFiles(FUniqueID);
 }
@@ -604,6 +612,7 @@ void TCustomInstallFile::PrepareReplace() {
         const std::string ini = IncludeTrailingBackslash(GetWindowsDir()) + "WININIT.INI";
         WritePrivateProfileStringW(L"Rename", Widen(oldShort).c_str(), Widen(newShort).c_str(),
                                    Widen(ini).c_str());
+        InstallProgram().Rollback.IniEntryWritten(ini, "Rename", oldShort);
         if (engine)
             engine->SetReboot(true);
         return;
@@ -612,14 +621,18 @@ void TCustomInstallFile::PrepareReplace() {
         engine->SetReboot(true);
     // The file in use stands there at the restart: the move must be allowed to replace it.
     if (MoveFileExW(Widen(newPath).c_str(), Widen(dest).c_str(),
-                    MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING) ||
-        !engine)
+                    MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING)) {
+        InstallProgram().Rollback.DelayedMove(newPath);
+        return;
+    }
+    if (!engine)
         return;
     // Without a delayed move, a batch file run at the next start does the move.
     const std::string batch = ChangeFileExt(CreateTempBatchName(false), ".bat");
     // Short names are plain ASCII: the command processor reads them in any code page.
     const std::string lines =
         "erase " + oldShort + "\r\nmove " + newShort + " " + oldShort + "\r\n";
+    InstallProgram().Rollback.FileWritten(batch);
     const auto out = TFileStream::Open(batch, TFileMode::fmCreate);
     if (!out || out->Write(lines.data(), static_cast<std::int64_t>(lines.size())) !=
                     static_cast<std::int64_t>(lines.size()))
@@ -632,9 +645,13 @@ void TCustomInstallFile::PrepareReplace() {
 }
 
 void TCustomInstallFile::AfterInstallSteps() {
-    if (FRegisterAsHelp)
+    TRollbackJournal& journal = InstallProgram().Rollback;
+    if (FRegisterAsHelp) {
+        journal.RegistryValue(TRootKeys::hkLocalMachine, "\\SOFTWARE\\Microsoft\\Windows\\Help",
+                              UpperCase(InstalledName()));
         WriteRegString(TRootKeys::hkLocalMachine, "\\SOFTWARE\\Microsoft\\Windows\\Help",
                        UpperCase(InstalledName()), GetDestPath());
+    }
     if (FUpdateDLLCounter)
         IncrementSharedDllCount();
     TCustomInstall* engine = InstallProgram().Engine;
@@ -658,23 +675,30 @@ void TCustomInstallFile::AfterInstallSteps() {
 }
 
 bool TCustomInstallFile::IncrementSharedDllCount() {
+    const char key[] = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+    TRollbackJournal& journal = InstallProgram().Rollback;
+    journal.RegistryKey(TRootKeys::hkLocalMachine, key);
     TRegistry registry;
     registry.SetRootKey(HKEY_LOCAL_MACHINE);
-    if (!registry.OpenKey("\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs", true))
+    if (!registry.OpenKey(key, true))
         throw IECustomInstallFile("Could not open the key SharedDLLs key in the registry. File "
                                   "component %s. GetLastError return: %d",
                                   Name(), static_cast<int>(GetLastError()));
     const std::string dest = DestinationPath();
     int count = 0;
     const std::string shortName = GetShortPath(dest);
-    if (registry.ReadInteger(shortName, count) && registry.WriteInteger(shortName, count + 1))
-        return true;
+    if (registry.ReadInteger(shortName, count)) {
+        journal.RegistryValue(TRootKeys::hkLocalMachine, key, shortName);
+        if (registry.WriteInteger(shortName, count + 1))
+            return true;
+    }
     count = 0;
     registry.ReadInteger(dest, count);
+    journal.RegistryValue(TRootKeys::hkLocalMachine, key, dest);
     if (!registry.WriteInteger(dest, count + 1))
         throw EIRCannotWriteValue(
             Format(TranslateMessage("Cannot install into registry. Key: %s Ident: %s Value %s"),
-                   "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs", dest, count + 1));
+                   key, dest, count + 1));
     return true;
 }
 
@@ -964,7 +988,11 @@ void TCustomInstallFile::NewDiskHandler(TBrkwCompress& engine, int disk, std::st
             forms::Application
                 ? forms::Application->MessageBox(text, forms::Application->Title(), flags)
                 : MessageBoxW(nullptr, Widen(text).c_str(), L"", flags);
-        engine.SetAbort(choice == IDCANCEL);
+        // Cancel ends the installation now: asking again for the same disk is not what was meant.
+        if (choice == IDCANCEL) {
+            engine.SetAbort(true);
+            throw EAIUserAbort();
+        }
     }
     path = ExcludeTrailingBackslash(parameter.Path);
 }

@@ -80,6 +80,8 @@ void TCustomInstall::Process() {
             "Build\".");
     InstallProgram().InstallRecordKey = FindInstallRecord(true);
     ClearUnfinishedList();
+    // From here on every change to the machine is journalled, to be taken back on failure.
+    InstallProgram().Rollback.Begin(InstallProgram().InstallRecordKey);
     if (HasSwitch(TInstallSwitch::sE) && SharedBrkwCompress())
         SharedBrkwCompress()->SetOffset(ReadExtractionInfo(GetArchivePath()).Files1First);
     ReadInfoFromArchive();
@@ -91,6 +93,8 @@ void TCustomInstall::Process() {
 
     TFileContainer::Process();
     CompleteDeferredRegistrations();
+    // The run's changes stand, a restart or not: the copies of replaced files can go.
+    InstallProgram().Rollback.Commit();
 
     if (FUnfinishedCount > 0 || Reboot())
         RegisterRunOnce();
@@ -153,7 +157,10 @@ void TCustomInstall::ReadInfoFromArchive() {
                 const std::string& Path;
                 ~TTemporary() { DeleteFileW(Widen(Path).c_str()); }
             } temporary{list};
-            location->Download("filelist.lst", list);
+            // A record for each install file at most.
+            location->Download(
+                "filelist.lst", list,
+                4 + 72 * static_cast<std::uint64_t>(InstallProgram().InstallFiles.Count()));
             const auto stream = TFileStream::Open(list, TFileMode::fmOpenRead);
             std::int32_t count = 0;
             if (!stream || stream->Read(&count, 4) != 4 || count < 0 ||
@@ -277,6 +284,14 @@ void TCustomInstall::HandleException(TComponent*, const std::exception& e) {
     // An error while the failure is being handled is shown the standard way.
     FInstallationRunning = false;
     try {
+        // The machine is put back as it was before the failure is announced.
+        TRollbackJournal& journal = InstallProgram().Rollback;
+        if (journal.Active()) {
+            journal.Rollback();
+            // Nothing of the run is left to complete after a restart.
+            if (!InstallProgram().InstallRecordKey.empty())
+                ClearUnfinishedList();
+        }
         if (dynamic_cast<const EAIUserAbort*>(&e)) {
             SetExitCode(ecUserCancel);
             NotifyBadInstall();

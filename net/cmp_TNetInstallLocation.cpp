@@ -96,10 +96,17 @@ std::string ENIL::CompleteMessage(const std::string& format, const std::vector<T
     // First, before anything else can change it.
     const DWORD error = GetLastError();
     const TCustomNetInstallLocation* current = NetProgram().CurrentLocation;
-    return Format(TranslateMessage("%s. Error message %s. Server %s. Response from server %s"),
-                  TranslateNetMessage(format, args), WinINetErrorName(error),
-                  current ? current->LoginInformation()->Hostname() : std::string(),
-                  LastResponseText());
+    std::string message = TranslateNetMessage(format, args) + ".";
+    // Only what is known: a WinINet error by its name, the server, and what the server said.
+    const std::string name = WinINetErrorName(error);
+    if (error != ERROR_SUCCESS && name != "Unregistered error code")
+        message += Format(TranslateMessage(" Error message %s."), name);
+    if (current && !current->LoginInformation()->Hostname().empty())
+        message += Format(TranslateMessage(" Server %s."), current->LoginInformation()->Hostname());
+    const std::string response = LastResponseText();
+    if (!response.empty() && response != "No server response")
+        message += Format(TranslateMessage(" Response from server %s"), response);
+    return message;
 }
 
 std::string TranslateNetMessage(const std::string& format, const std::vector<TFormatArg>& args) {
@@ -120,6 +127,7 @@ struct TCustomNetInstallLocation::TWinINet {
     decltype(&::HttpOpenRequestW) HttpOpenRequest;
     decltype(&::HttpSendRequestW) HttpSendRequest;
     decltype(&::HttpQueryInfoW) HttpQueryInfo;
+    decltype(&::InternetSetOptionW) InternetSetOption;
 };
 
 namespace {
@@ -153,6 +161,7 @@ void TCustomNetInstallLocation::LoadWinINet() {
         Resolve(library, "HttpOpenRequest", true, entries->HttpOpenRequest);
         Resolve(library, "HttpSendRequest", true, entries->HttpSendRequest);
         Resolve(library, "HttpQueryInfo", true, entries->HttpQueryInfo);
+        Resolve(library, "InternetSetOption", true, entries->InternetSetOption);
     } catch (...) {
         FreeLibrary(library);
         throw;
@@ -316,6 +325,7 @@ void TCustomNetInstallLocation::Connect() {
         FSession = FWinINet->InternetOpen(L"", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
         if (!FSession)
             throw ENIL_OpenSession("Cannot open internet connection");
+        SetTimeouts(FSession);
     }
     if (!FConnection) {
         if (OnBeforeConnect)
@@ -352,7 +362,7 @@ void TCustomNetInstallLocation::Connect() {
 }
 
 void TCustomNetInstallLocation::Download(const std::string& remoteName,
-                                         const std::string& localFile) {
+                                         const std::string& localFile, std::uint64_t maxSize) {
     Connect();
     FLocalFile = localFile;
     FRemoteFile = remoteName;
@@ -365,7 +375,7 @@ void TCustomNetInstallLocation::Download(const std::string& remoteName,
         if (!file)
             throw ENIL_FTPOpenFile("Cannot open file %s on server", remoteName);
         try {
-            ReceiveFile(file);
+            ReceiveFile(file, maxSize);
         } catch (...) {
             FWinINet->InternetCloseHandle(file);
             throw;
@@ -375,24 +385,10 @@ void TCustomNetInstallLocation::Download(const std::string& remoteName,
         std::string directory = login.Directory();
         if (!Trim(directory).empty() && directory.back() != '\\')
             directory += '\\';
-        const std::wstring object = Widen(ServerPath(directory) + remoteName);
-        const wchar_t* acceptTypes[] = {nullptr};
-        DWORD flags =
-            INTERNET_FLAG_RELOAD | INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_NO_CACHE_WRITE;
-        if (login.Protocol() == TInternetProtocol::ipHTTPS)
-            flags |= INTERNET_FLAG_SECURE;
-        HINTERNET request = FWinINet->HttpOpenRequest(FConnection, L"GET", object.c_str(), nullptr,
-                                                      nullptr, acceptTypes, flags, 0);
-        if (!request)
-            throw ENIL_HTTPOpenFile("Cannot open file %s on server", remoteName);
+        HINTERNET request = SendHTTPRequest(Widen(ServerPath(directory) + remoteName));
         try {
-            static const wchar_t kHeaders[] = L"Accept: */*\r\n\r\n";
-            if (!FWinINet->HttpSendRequest(request, kHeaders, DWORD(std::size(kHeaders) - 1),
-                                           nullptr, 0))
-                throw ENIL_HTTPSendRequest("Cannot send request for file %s to the server",
-                                           remoteName);
             CheckHTTPStatus(request);
-            ReceiveFile(request);
+            ReceiveFile(request, maxSize);
         } catch (...) {
             FWinINet->InternetCloseHandle(request);
             throw;
@@ -401,6 +397,93 @@ void TCustomNetInstallLocation::Download(const std::string& remoteName,
     }
     if (OnAfterDownload)
         OnAfterDownload(this, NetProgram().NetAbort);
+}
+
+bool TCustomNetInstallLocation::TimedOut(unsigned long long since) const {
+    // WinINet implementations name an expired limit differently (a timeout, an aborted
+    // connection): a call that failed after the limit has run out ran into it.
+    return GetTickCount64() - since >= static_cast<ULONGLONG>(FTimeoutSeconds) * 1000 - 100;
+}
+
+void TCustomNetInstallLocation::SetTimeouts(HINTERNET handle) {
+    // A server that stalls must not hold the installation forever.
+    DWORD milliseconds = static_cast<DWORD>(FTimeoutSeconds) * 1000;
+    for (const DWORD option :
+         {DWORD(INTERNET_OPTION_CONNECT_TIMEOUT), DWORD(INTERNET_OPTION_SEND_TIMEOUT),
+          DWORD(INTERNET_OPTION_RECEIVE_TIMEOUT), DWORD(INTERNET_OPTION_DATA_RECEIVE_TIMEOUT)})
+        FWinINet->InternetSetOption(handle, option, &milliseconds, sizeof milliseconds);
+}
+
+TCustomNetInstallLocation::HINTERNET
+TCustomNetInstallLocation::SendHTTPRequest(std::wstring object) {
+    const TLoginInformation& login = *FLoginInformation;
+    const std::string& host = login.Hostname();
+    const wchar_t* acceptTypes[] = {nullptr};
+    // Redirects are followed here, so that a loop ends.
+    DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_EXISTING_CONNECT |
+                  INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_NO_AUTO_REDIRECT;
+    if (login.Protocol() == TInternetProtocol::ipHTTPS)
+        flags |= INTERNET_FLAG_SECURE;
+    for (int redirects = 0;; ++redirects) {
+        HINTERNET request = FWinINet->HttpOpenRequest(FConnection, L"GET", object.c_str(), nullptr,
+                                                      nullptr, acceptTypes, flags, 0);
+        if (!request)
+            throw ENIL_HTTPOpenFile("Cannot open file %s on server", FRemoteFile);
+        SetTimeouts(request);
+        static const wchar_t kHeaders[] = L"Accept: */*\r\n\r\n";
+        const ULONGLONG sent = GetTickCount64();
+        if (!FWinINet->HttpSendRequest(request, kHeaders, DWORD(std::size(kHeaders) - 1), nullptr,
+                                       0)) {
+            const DWORD error = TimedOut(sent) ? DWORD(ERROR_INTERNET_TIMEOUT) : GetLastError();
+            FWinINet->InternetCloseHandle(request);
+            SetLastError(error);
+            if (error == ERROR_INTERNET_TIMEOUT)
+                throw ENIL_HTTPSendRequest(
+                    "The server %s did not answer the request for file %s within %d seconds", host,
+                    FRemoteFile, FTimeoutSeconds);
+            throw ENIL_HTTPSendRequest("Cannot send request for file %s to the server",
+                                       FRemoteFile);
+        }
+        DWORD status = 0;
+        DWORD size = sizeof status;
+        FWinINet->HttpQueryInfo(request, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status,
+                                &size, nullptr);
+        if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308)
+            return request;
+        std::array<wchar_t, 2048> location{};
+        DWORD locationSize = sizeof location - sizeof(wchar_t);
+        const bool named = FWinINet->HttpQueryInfo(request, HTTP_QUERY_LOCATION, location.data(),
+                                                   &locationSize, nullptr);
+        FWinINet->InternetCloseHandle(request);
+        SetLastError(ERROR_SUCCESS);
+        if (!named)
+            throw ENIL_HTTP("The server %s answered %d to the request for file %s without saying "
+                            "where the file is",
+                            host, static_cast<int>(status), FRemoteFile);
+        if (redirects == MaxRedirects)
+            throw ENIL_HTTP("The server %s redirected the request for file %s more than %d times",
+                            host, FRemoteFile, MaxRedirects);
+        // Within this server only: a path, or a URL that names this server.
+        std::wstring target = location.data();
+        for (const wchar_t* scheme : {L"http://", L"https://"})
+            if (target.compare(0, wcslen(scheme), scheme) == 0) {
+                const std::size_t slash = target.find(L'/', wcslen(scheme));
+                const std::wstring authority =
+                    target.substr(wcslen(scheme), slash - wcslen(scheme));
+                if (_wcsicmp(authority.c_str(), Widen(host).c_str()) != 0 &&
+                    _wcsnicmp(authority.c_str(), (Widen(host) + L":").c_str(),
+                              Widen(host).size() + 1) != 0)
+                    throw ENIL_HTTP("The server %s redirected the request for file %s to "
+                                    "another server: %s",
+                                    host, FRemoteFile, Narrow(target));
+                target = slash == std::wstring::npos ? L"/" : target.substr(slash);
+            }
+        if (target.empty() || target.front() != L'/')
+            throw ENIL_HTTP("The server %s redirected the request for file %s to %s, which is "
+                            "not a path on the server",
+                            host, FRemoteFile, Narrow(location.data()));
+        object = target;
+    }
 }
 
 void TCustomNetInstallLocation::CloseRemoteFile(HINTERNET file) {
@@ -423,6 +506,9 @@ void TCustomNetInstallLocation::CheckHTTPStatus(HINTERNET request) {
     SetLastError(ERROR_SUCCESS);
     if (status == 404 || status == 410)
         throw ENIL_FileNotFound("Could not find the file %s on the server", FRemoteFile);
+    if (status == 0)
+        throw ENIL_HTTP("The server %s sent no answer to the request for file %s",
+                        FLoginInformation->Hostname(), FRemoteFile);
     throw ENIL_HTTP("The server answered %d %s to the request for file %s", status,
                     Narrow(text.data()), FRemoteFile);
 }
@@ -446,19 +532,35 @@ std::uint64_t TCustomNetInstallLocation::QueryFileSize(HINTERNET file) {
                : 0;
 }
 
-void TCustomNetInstallLocation::ReceiveFile(HINTERNET file) {
+void TCustomNetInstallLocation::ReceiveFile(HINTERNET file, std::uint64_t maxSize) {
     const std::uint64_t size = QueryFileSize(file);
     TLocalFile local(Name(), FLocalFile);
     std::array<std::uint8_t, kBlockSize> block;
     DWORD bytes = 0;
     const auto read = [&] {
-        if (!FWinINet->InternetReadFile(file, block.data(), kBlockSize, &bytes))
-            throw ENIL_ReadFile("Could not read from file %s on the server", FRemoteFile);
+        const ULONGLONG asked = GetTickCount64();
+        if (FWinINet->InternetReadFile(file, block.data(), kBlockSize, &bytes))
+            return;
+        if (TimedOut(asked))
+            SetLastError(ERROR_INTERNET_TIMEOUT);
+        if (GetLastError() == ERROR_INTERNET_TIMEOUT)
+            throw ENIL_ReadFile("The server %s sent nothing for %d seconds while the file %s was "
+                                "being received",
+                                FLoginInformation->Hostname(), FTimeoutSeconds, FRemoteFile);
+        throw ENIL_ReadFile("Could not read from file %s on the server", FRemoteFile);
     };
+    // The length the server announced, or else the most the caller expects.
+    const std::uint64_t limit = size > 0 ? size : maxSize;
     TNetProgram& program = NetProgram();
     std::uint64_t total = 0;
     read();
     while (bytes > 0) {
+        if (limit > 0 && total + bytes > limit) {
+            SetLastError(ERROR_SUCCESS);
+            throw ENIL_ReadFile("The file %s on the server is longer than the %d bytes expected "
+                                "of it",
+                                FRemoteFile, limit);
+        }
         total += bytes;
         if (OnDataReceived)
             OnDataReceived(this, FRemoteFile, bytes, total, size, block.data());

@@ -182,8 +182,17 @@ public:
     // Fetches RemoteName from the server directory into LocalFile (created or replaced).
     // Connects when needed. When the program's abort flag is seen between two blocks the download
     // stops without error, the local file keeping what was written, and the caller checks the
-    // flag. A failure leaves the session and connection open.
-    virtual void Download(const std::string& remoteName, const std::string& localFile);
+    // flag. A failure leaves the session and connection open. MaxSize (0: none) is the most the
+    // caller expects: a file the server sends without its length cannot grow past it. An HTTP
+    // server may redirect the request within itself, at most MaxRedirects times.
+    virtual void Download(const std::string& remoteName, const std::string& localFile,
+                          std::uint64_t maxSize = 0);
+
+    // Seconds that connecting, sending a request and each wait for data may take before the
+    // download fails; set before the session opens.
+    int TimeoutSeconds() const { return FTimeoutSeconds; }
+    void SetTimeoutSeconds(int v) { FTimeoutSeconds = v; }
+    static constexpr int MaxRedirects = 10;
 
     // Closes the connection, then the session; a handle whose close fails is kept.
     void Disconnect();
@@ -198,7 +207,14 @@ private:
     struct TWinINet; // the resolved entry points
     using HINTERNET = void*;
 
-    void ReceiveFile(HINTERNET file);
+    void ReceiveFile(HINTERNET file, std::uint64_t maxSize);
+    // The time limits of TimeoutSeconds on a session or a request.
+    void SetTimeouts(HINTERNET handle);
+    // A call begun at Since (GetTickCount64) ran for the whole time limit.
+    bool TimedOut(unsigned long long since) const;
+    // Opens and sends the GET request for Object, following the server's redirects within
+    // itself; the request of the final answer.
+    HINTERNET SendHTTPRequest(std::wstring object);
     std::uint64_t QueryFileSize(HINTERNET file);
     // Judges the status of an HTTP answer before anything is written locally.
     void CheckHTTPStatus(HINTERNET request);
@@ -211,6 +227,7 @@ private:
     HINTERNET FSession = nullptr;
     HINTERNET FConnection = nullptr;
     std::string FRemoteFile;
+    int FTimeoutSeconds = 30;
     std::unique_ptr<TWinINet> FWinINet;
     std::unique_ptr<TLoginInformation> FLoginInformation;
 };

@@ -71,21 +71,35 @@ void TComponent::SetName(const std::string& name) {
     }
     if (!name.empty() && !IsValidIdent(name))
         throw EComponentError(Format("'%s' is not a valid component name", name));
-    if (!name.empty() && FOwner) {
+    if (FOwner) {
         const TComponent* other = FOwner->FindComponent(name);
         if (other && other != this)
             throw EComponentError(Format("A component named %s already exists", name));
+        FOwner->Unindex(this);
     }
     FName = name;
+    if (FOwner)
+        FOwner->Index(this);
 }
 
 TComponent* TComponent::FindComponent(std::string_view name) const {
     if (name.empty())
         return nullptr;
-    for (TComponent* c : FComponents)
-        if (SameText(c->FName, name))
-            return c;
-    return nullptr;
+    const auto found = FNameIndex.find(LowerCase(name));
+    return found == FNameIndex.end() ? nullptr : found->second;
+}
+
+void TComponent::Index(TComponent* component) {
+    if (!component->FName.empty())
+        FNameIndex.emplace(LowerCase(component->FName), component);
+}
+
+void TComponent::Unindex(TComponent* component) {
+    if (component->FName.empty())
+        return;
+    const auto found = FNameIndex.find(LowerCase(component->FName));
+    if (found != FNameIndex.end() && found->second == component)
+        FNameIndex.erase(found);
 }
 
 void TComponent::ChangeOwner(TComponent* newOwner) {
@@ -101,6 +115,7 @@ void TComponent::ChangeOwner(TComponent* newOwner) {
 
 void TComponent::Insert(TComponent* component) {
     FComponents.push_back(component);
+    Index(component);
     ++FComponentChanges;
     component->FOwner = this;
     Notification(component, TOperation::opInsert);
@@ -108,8 +123,13 @@ void TComponent::Insert(TComponent* component) {
 
 void TComponent::Remove(TComponent* component) {
     Notification(component, TOperation::opRemove);
-    FComponents.erase(std::remove(FComponents.begin(), FComponents.end(), component),
-                      FComponents.end());
+    // Owned components are destroyed last first: the last one is the common case.
+    if (!FComponents.empty() && FComponents.back() == component)
+        FComponents.pop_back();
+    else
+        FComponents.erase(std::remove(FComponents.begin(), FComponents.end(), component),
+                          FComponents.end());
+    Unindex(component);
     ++FComponentChanges;
     component->FOwner = nullptr;
 }
@@ -153,6 +173,10 @@ void TComponent::RemoveFreeNotification(TComponent* other) {
 void TComponent::Notification(TComponent* component, TOperation operation) {
     if (operation == TOperation::opRemove && component != this)
         RemoveFreeNotification(component);
+    // While a project is read nothing can refer to a component yet: telling every component of
+    // each one inserted would make reading cost the square of the component count.
+    if (operation == TOperation::opInsert && IsLoading())
+        return;
     // A copy: a component told of the change may itself remove or destroy components, which
     // then are not told. Whether one is still owned is asked only once the list has changed:
     // asking it of each made every insert cost the square of the owner's component count, most

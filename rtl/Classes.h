@@ -6,6 +6,7 @@
 #include "rtl/TypInfo.h"
 
 #include <memory>
+#include <unordered_map>
 
 // Declares a class's run-time class information; the definition goes in the class's .cpp file
 // (see rtl/ClassBuilder.h).
@@ -107,10 +108,15 @@ public:
 private:
     void Insert(TComponent* component);
     void Remove(TComponent* component);
+    void Index(TComponent* component);
+    void Unindex(TComponent* component);
 
     std::string FName;
     TComponent* FOwner = nullptr;
     std::vector<TComponent*> FComponents;
+    // The owned components by their names in lower case: a project of many thousand components
+    // looks a name up for every one it reads.
+    std::unordered_map<std::string, TComponent*> FNameIndex;
     std::uint64_t FComponentChanges = 0; // counts the inserts and removals of FComponents
     std::vector<TComponent*> FFreeNotifies;
     unsigned FState = 0;

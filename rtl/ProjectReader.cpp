@@ -4,12 +4,19 @@ namespace rtl {
 
 namespace {
 
+// A name as a message shows it: a name longer than any real one is cut, so that a damaged or
+// hostile project cannot make a message of many megabytes.
+std::string Shown(const std::string& name) {
+    const std::size_t kLongest = 64;
+    return name.size() <= kLongest ? name : name.substr(0, kLongest) + "...";
+}
+
 // An 'inherited' object is read only through the text it inherits (InheritProject).
 void RefuseInherited(const TObjectNode& node, const std::string& fileName) {
     if (node.Inherited)
         throw EProjectError(
             fileName, node.Pos,
-            Format("inherited %s: this text inherits no other; write 'object'", node.Name));
+            Format("inherited %s: this text inherits no other; write 'object'", Shown(node.Name)));
 }
 
 // The class a node names, which the reader can construct.
@@ -17,8 +24,9 @@ const TClassInfo& CreatableClass(const TObjectNode& node, const std::string& fil
     RefuseInherited(node, fileName);
     const TClassInfo* info = FindClass(node.ClassName);
     if (!info)
-        throw EProjectError(fileName, node.Pos,
-                            Format("unknown class %s (object %s)", node.ClassName, node.Name));
+        throw EProjectError(
+            fileName, node.Pos,
+            Format("unknown class %s (object %s)", Shown(node.ClassName), Shown(node.Name)));
     if (!info->Create)
         throw EProjectError(fileName, node.Pos,
                             Format("class %s cannot be created in a project (object %s)",
@@ -34,7 +42,7 @@ public:
         RefuseInherited(tree, FOptions.FileName);
         if (!SameText(tree.ClassName, FRoot.ClassName()))
             Fail(tree.Pos, Format("the root object is a %s; this program holds a %s",
-                                  tree.ClassName, FRoot.ClassName()));
+                                  Shown(tree.ClassName), FRoot.ClassName()));
         try {
             FRoot.BeginLoading();
             if (FOptions.Designing)
@@ -80,8 +88,9 @@ private:
     }
 
     void ReadBody(TComponent& component, const TObjectNode& node) {
+        const std::string name = Shown(node.Name); // for messages only
         for (const TPropertyNode& p : node.Properties)
-            ReadProperty(component, node.Name, p);
+            ReadProperty(component, name, p);
         for (const TObjectNode& child : node.Children)
             ReadChild(component, child);
     }
@@ -89,7 +98,7 @@ private:
     void ReadChild(TComponent& parent, const TObjectNode& node) {
         const TClassInfo& info = CreatableClass(node, FOptions.FileName);
         if (FRoot.FindComponent(node.Name) || SameText(node.Name, FRoot.Name()))
-            Fail(node.Pos, Format("duplicate name %s", node.Name));
+            Fail(node.Pos, Format("duplicate name %s", Shown(node.Name)));
         TComponent* component = nullptr;
         Guard(
             node.Pos, [&] { component = info.Create(&FRoot); }, Format("creating %s", node.Name));
@@ -114,7 +123,7 @@ private:
             const std::string head = rest.substr(0, dot);
             const TPropInfo* p = target->ClassInfo().FindProperty(head);
             if (!p)
-                Fail(node.Pos, Format("unknown property %s of %s (object %s)", head,
+                Fail(node.Pos, Format("unknown property %s of %s (object %s)", Shown(head),
                                       target->ClassName(), objectName));
             if (p->Kind != TPropKind::Persistent)
                 Fail(node.Pos, Format("property %s of %s has no sub-properties (object %s)", head,
@@ -132,8 +141,8 @@ private:
         TPersistent& target = ResolveOwner(instance, objectName, node, leaf);
         const TPropInfo* p = target.ClassInfo().FindProperty(leaf);
         if (!p)
-            Fail(node.Pos, Format("unknown property %s of %s (object %s)", leaf, target.ClassName(),
-                                  objectName));
+            Fail(node.Pos, Format("unknown property %s of %s (object %s)", Shown(leaf),
+                                  target.ClassName(), objectName));
         const TValueNode& v = node.Value;
         const std::string what =
             Format("property %s of %s (object %s)", p->Name, target.ClassName(), objectName);
@@ -239,7 +248,7 @@ private:
             std::string names;
             for (const std::string& n : p.Enum->Names)
                 names += (names.empty() ? "" : ", ") + n;
-            Fail(pos, Format("unknown value %s for %s; one of: %s", name, what, names));
+            Fail(pos, Format("unknown value %s for %s; one of: %s", Shown(name), what, names));
         }
         return ordinal;
     }
@@ -251,7 +260,7 @@ private:
             const std::string what = Format("property %s of %s (object %s)", f.Prop->Name,
                                             f.Instance->ClassName(), f.Owner);
             if (!target)
-                Fail(f.Pos, Format("unresolved reference %s in %s", f.Name, what));
+                Fail(f.Pos, Format("unresolved reference %s in %s", Shown(f.Name), what));
             const TClassInfo& expected = f.Prop->ClassOf();
             if (!target->InheritsFrom(expected))
                 Fail(f.Pos, Format("%s refers to %s, a %s; it needs a %s", what, f.Name,

@@ -13,8 +13,14 @@ class TCustomInstallShellLink;
 class TInstallMainLink;
 class TMainLinkGroup;
 
+// The kinds of the rollback journal's actions that take back Program Manager groups and items
+// (fields: the group; the group and the item).
+extern const char kUndoProgramManagerGroup[];
+extern const char kUndoProgramManagerItem[];
+
 class TSystemProgram {
 public:
+    // Registers the undo of Program Manager changes with the install objects' rollback journal.
     TSystemProgram();
     ~TSystemProgram();
     TSystemProgram(const TSystemProgram&) = delete;

@@ -194,6 +194,8 @@ void TCustomInstallRegistry::Install() {
 
 void TCustomInstallRegistry::WriteEntry(const TRegistryEntry& entry) {
     const std::string key = KeyPath();
+    TRollbackJournal& journal = InstallProgram().Rollback;
+    journal.RegistryValue(FRootKey, key, entry.Ident());
     TRegistry registry;
     RootKeyToHKEY(registry, FRootKey);
     if (!registry.OpenKey(key, true))
@@ -223,6 +225,9 @@ void TCustomInstallRegistry::WriteUninstallLog(const std::string& key) {
     while (registry.KeyExists(list + "\\RegistryKey" + std::to_string(n)))
         ++n;
     const std::string logged = list + "\\RegistryKey" + std::to_string(n);
+    TRollbackJournal& journal = InstallProgram().Rollback;
+    journal.RegistryValue(TRootKeys::hkLocalMachine, list, "Entries");
+    journal.RegistryKey(TRootKeys::hkLocalMachine, logged);
     WriteRegString(TRootKeys::hkLocalMachine, list, "Entries", std::to_string(n));
     WriteRegString(TRootKeys::hkLocalMachine, logged, "Key", KeyPath());
     WriteRegInteger(TRootKeys::hkLocalMachine, logged, "Root", static_cast<int>(FRootKey));

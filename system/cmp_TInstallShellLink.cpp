@@ -100,6 +100,7 @@ TCustomShellLinkGroup::TCustomShellLinkGroup(TComponent* owner) : TInstallObject
 
 void TCustomShellLinkGroup::Install() {
     NotifyHelpers(imLinkGroupInstalling, nullptr);
+    InstallProgram().Rollback.DirectoriesMade(GetDestPath());
     ForceDirectories(GetDestPath());
     TInstallObject::Install();
 }
@@ -307,6 +308,7 @@ void TCustomInstallShellLink::Install() {
                                      Name());
         FParameters = engine->Information()->ProductName();
     } else if (auto* group = dynamic_cast<TCustomShellLinkGroup*>(FObjectLink)) {
+        InstallProgram().Rollback.DirectoriesMade(group->GetDestPath());
         ForceDirectories(group->GetDestPath());
     }
     if (HasExtension(FLinkName, ".URL"))
@@ -360,7 +362,7 @@ void TCustomInstallShellLink::ComFailed(long result) {
 }
 
 void TCustomInstallShellLink::InstallShellLink() {
-    ForceDirectories(GetDestPath());
+    PrepareLinkFile();
     try {
         const std::string arguments = ExpandMetaVariables(FParameters, this);
         const std::string target = TargetPath();
@@ -400,17 +402,33 @@ void TCustomInstallShellLink::InstallProgramManagerItem() {
                                  "installed",
                                  Name());
     TProgramManager& pm = SystemProgram().ProgramManager;
+    TRollbackJournal& journal = InstallProgram().Rollback;
+    if (journal.Active()) {
+        TStringList groups;
+        pm.GetGroups(groups);
+        if (groups.IndexOf(group) < 0)
+            journal.Add(kUndoProgramManagerGroup, {group});
+    }
     pm.CreateGroup(group);
     const std::string item = ChangeFileExt(FLinkName, "");
     if (pm.IndexOfItem(item) >= 1)
         pm.ReplaceItem(item);
+    else
+        journal.Add(kUndoProgramManagerItem, {group, item});
     const std::string target = TargetPath();
     pm.AddItem("\"" + target + "\" " + ExpandMetaVariables(FParameters, this), item, "", 0,
                "\"" + ExcludeTrailingBackslash(ExtractFilePath(target)) + "\"", "");
 }
 
-void TCustomInstallShellLink::InstallInternetShortcut() {
+void TCustomInstallShellLink::PrepareLinkFile() {
+    TRollbackJournal& journal = InstallProgram().Rollback;
+    journal.DirectoriesMade(GetDestPath());
     ForceDirectories(GetDestPath());
+    journal.FileWritten(LinkFilePath());
+}
+
+void TCustomInstallShellLink::InstallInternetShortcut() {
+    PrepareLinkFile();
     if (!WritePrivateProfileStringW(L"InternetShortcut", L"URL", Widen(FObjectLocation).c_str(),
                                     Widen(LinkFilePath()).c_str()))
         Failed(SystemMessage(GetLastError()));

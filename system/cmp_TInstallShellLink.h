@@ -105,6 +105,8 @@ protected:
     virtual void InstallInternetShortcut();
 
 private:
+    // The link's folder and the journal entries that take back the folder and the file.
+    void PrepareLinkFile();
     // The failure of one of the steps that make the shortcut, for the user.
     [[noreturn]] void Failed(const std::string& reason);
     [[noreturn]] void ComFailed(long result);

@@ -223,6 +223,25 @@ void TProgramManager::ReplaceItem(const std::string& itemName) {
     ReadGroup(FCurrentGroup);
 }
 
+void TProgramManager::DeleteGroup(const std::string& group) {
+    EnsureLink();
+    FConversation.ExecuteMacro("[DeleteGroup(\"" + group + "\")]");
+    if (SameText(group, FCurrentGroup)) {
+        FCurrentGroup.clear();
+        FItemLines.Clear();
+    }
+}
+
+void TProgramManager::DeleteItem(const std::string& group, const std::string& itemName) {
+    EnsureLink();
+    ReadGroup(group);
+    if (FCurrentGroup.empty() || IndexOfItem(itemName) < 1)
+        return;
+    ShowCurrentGroup();
+    FConversation.ExecuteMacro("[DeleteItem(\"" + itemName + "\")]");
+    ReadGroup(FCurrentGroup);
+}
+
 int TProgramManager::ItemCount() const {
     return FItemLines.Count() < 2 ? 0 : FItemLines.Count() - 1;
 }

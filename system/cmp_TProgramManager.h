@@ -105,6 +105,10 @@ public:
                  const std::string& hotKey);
     // The next item added replaces this one.
     void ReplaceItem(const std::string& itemName);
+    // Removes a group with its items, or one item of a group (what an installation that failed
+    // had made); a group or item that is not there is no error.
+    void DeleteGroup(const std::string& group);
+    void DeleteItem(const std::string& group, const std::string& itemName);
 
     // One leading double quote of a field longer than one character, then one trailing one.
     static std::string StripQuotes(std::string field);

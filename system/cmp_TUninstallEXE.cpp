@@ -90,6 +90,9 @@ void TUninstallEXE::WriteUninstallLog(const std::string& key) {
     const std::string& product = information.ProductName();
     const std::string path = DestinationPath();
     const TRootKeys root = TRootKeys::hkLocalMachine;
+    for (const char* name : {"DisplayName", "UninstallString", "QuietUninstallString",
+                             "DisplayVersion", "Publisher", "InstallLocation", "EstimatedSize"})
+        InstallProgram().Rollback.RegistryValue(root, key, name);
     WriteRegString(root, key, "DisplayName", product);
     // The uninstaller takes the product name, blanks and all, as the rest of its command line;
     // the program's path is quoted, since it usually holds blanks ("Program Files").

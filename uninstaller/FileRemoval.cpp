@@ -4,6 +4,7 @@
 #include "common/routines_Strings.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include <windows.h>
 
@@ -58,6 +59,38 @@ std::string SystemMessage(unsigned long code) {
                                 message.back() == L' ' || message.back() == L'.'))
         message.pop_back();
     return message.empty() ? "error " + std::to_string(code) : Narrow(message);
+}
+
+std::string RefusedEntry(const std::string& path) {
+    if (std::any_of(path.begin(), path.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < ' '; }))
+        return "it holds control characters";
+    if (path.find_first_of("*?") != std::string::npos)
+        return "it holds a wildcard";
+    if (path.find('/') != std::string::npos || path.find('"') != std::string::npos)
+        return "it is not a normalised path";
+    const bool drive = path.size() > 3 && std::isalpha(static_cast<unsigned char>(path[0])) &&
+                       path[1] == ':' && path[2] == '\\';
+    const bool share =
+        path.size() > 2 && path.compare(0, 2, "\\\\") == 0 && path[2] != '?' && path[2] != '.';
+    if (!drive && !share)
+        return "it is not an absolute path";
+    // The segments after the root: none empty, none "." or "..".
+    std::size_t start = drive ? 3 : 2;
+    for (;;) {
+        const std::size_t end = path.find('\\', start);
+        const std::string segment = path.substr(start, end - start);
+        if (segment.empty() || segment == "." || segment == "..")
+            return "it is not a normalised path";
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    const DWORD attributes = GetFileAttributesW(Widen(path).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return IsProtectedDirectory(path) ? "it is a folder of Windows or of the shell"
+                                          : "it is a folder, not a file";
+    return {};
 }
 
 TRemoveResult RemoveFile(const std::string& path, std::string& error) {

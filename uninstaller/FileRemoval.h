@@ -13,6 +13,12 @@ bool SamePath(const std::string& a, const std::string& b);
 // The directory part of Path without its trailing backslash.
 std::string ParentDirectory(const std::string& path);
 
+// Why a file entry of the uninstall log must not be removed, or empty when it may: only an
+// absolute, normalised path of a file ("C:\dir\file" or "\\server\share\file") is removed; a
+// relative path, one with "." or ".." segments, a wildcard, a device path, or a folder (Windows'
+// own above all) is left alone.
+std::string RefusedEntry(const std::string& path);
+
 enum class TRemoveResult { rrRemoved, rrMissing, rrAtRestart, rrFailed };
 
 // Deletes the file Path (read-only or not); a file in use is scheduled for deletion at the next

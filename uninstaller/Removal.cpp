@@ -108,7 +108,13 @@ public:
         // is unregistered, so that a server still counted elsewhere stays registered.
         std::vector<std::pair<const TLoggedFile*, std::string>> removing;
         for (const TLoggedFile& file : FLog.Files())
-            if (std::string shared; TakeShare(file, shared))
+            if (const std::string refused = RefusedEntry(file.Path); !refused.empty()) {
+                ++FDone;
+                FReport.Warnings.push_back("The entry " + file.Path +
+                                           " of the uninstall log was "
+                                           "left alone: " +
+                                           refused + ".");
+            } else if (std::string shared; TakeShare(file, shared))
                 removing.emplace_back(&file, shared);
         for (const auto& [file, shared] : removing)
             if (file->ActiveX && FileExists(file->Path)) {

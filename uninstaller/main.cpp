@@ -24,6 +24,9 @@ constexpr int ExitDeclined = 3;
 constexpr int ExitRestartNeeded = 3010; // removed; a restart deletes the files in use
 
 int Message(const std::string& title, const std::string& text, UINT style) {
+    // Also on standard error: a script (or a machine without a display, where no box can be
+    // answered) reads it there.
+    WriteToStandardError(title + ": " + text);
     return MessageBoxW(nullptr, Widen(text).c_str(), Widen(title).c_str(),
                        style | MB_SETFOREGROUND);
 }

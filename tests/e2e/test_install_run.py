@@ -198,8 +198,9 @@ class InstallRun(unittest.TestCase):
                 records = self.records()
                 self.assertEqual(list(records), ["Install0"], records)
                 self.assertEqual(records["Install0"]["Path"], winetest.Wine.winpath(setup))
-        # The file before the damaged one was installed and logged.
-        self.assertEqual(read(os.path.join(self.dest, "Readme.txt")), PAYLOAD["Readme.txt"])
+        # The file before the damaged one was installed, and taken back with the run.
+        self.assertFalse(os.path.exists(os.path.join(self.dest, "Readme.txt")))
+        self.assertIsNone(self.registry.values(LOG))
 
     def private_copy(self, name):
         """The setup program as the loading program leaves it: in a private folder of its own

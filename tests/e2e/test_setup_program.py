@@ -176,6 +176,17 @@ class SetupProgram(WithTools):
         self.assertEqual(self.wine.robot("click", "--class", "#32770", "--button", "OK").rc, 0)
         self.assertEqual(process.wait(60).rc, 1)
 
+    def test_without_a_display_the_programs_end_with_a_message_on_standard_error(self):
+        env = {"DISPLAY": ""}
+        setup = self.wine.run(self.stamp(HELLO, "NoDisplay.exe"), env=env, timeout=60)
+        self.assertEqual(setup.rc, 1, setup)
+        self.assertIn("Cannot create the window of TForm1 Form1", setup.err)
+        self.assertNotIn("terminate called", setup.err)
+        uninstaller = self.wine.run(self.wine.exe("uninstall"), "No Such Product", env=env,
+                                    timeout=60)
+        self.assertNotEqual(uninstaller.rc, 0, uninstaller)
+        self.assertIn("Uninstall No Such Product: ", uninstaller.err)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -235,6 +235,40 @@ class Uninstaller(unittest.TestCase):
         self.assertIsNone(self.exported(f"{UNINSTALL}\\Acme"))
         self.wait_gone(exe_linux)
 
+    def test_entries_that_cannot_safely_name_a_file_are_left_alone(self):
+        product = "Hostile Log"
+        victim_linux, victim = self.make_file("Hostile", "sub", "victim.txt")
+        # Relative entries would reach this one from the uninstaller's folder.
+        near_linux, _ = self.make_file("Hostile", "victim.txt")
+        folder = victim.rsplit("\\", 2)[0]
+        refused = [
+            r"C:\windows\system32",                           # Windows' own folder
+            r"C:\windows",
+            folder + "\\sub",                                  # a folder listed as a file
+            folder + "\\sub\\..\\sub\\victim.txt",             # ".." segments
+            folder + "\\.\\sub\\victim.txt",                   # "." segments
+            folder + "\\sub\\\\victim.txt",                    # an empty segment
+            folder + "\\sub\\vict*.txt",                       # wildcards
+            folder + "\\sub\\victim.tx?",
+            "victim.txt",                                       # relative paths
+            r"sub\victim.txt",
+            r"\sub\victim.txt",
+            "C:victim.txt",
+            folder.replace("\\", "/") + "/sub/victim.txt",      # not normalised
+            "\\\\?\\" + victim,                                 # device paths
+            "\\\\.\\" + victim,
+        ]
+        pending_before = self.exported(SESSION)
+        exe_linux, _ = self.install(product, "Hostile", files=refused)
+        result = self.wine.run(exe_linux, "/S", product, timeout=60,
+                               cwd=os.path.dirname(exe_linux))
+        self.assertEqual(result.rc, EXIT_REMOVED, result)
+        self.assertTrue(os.path.exists(victim_linux))
+        self.assertTrue(os.path.exists(near_linux))
+        self.assertEqual(self.exported(SESSION), pending_before, "nothing scheduled at the restart")
+        self.assertIsNone(self.exported(f"{UNINSTALL}\\{product}"))
+        self.wait_gone(exe_linux)
+
     # --- helpers of the checks
 
     def linux(self, win):

@@ -59,10 +59,17 @@ void WriteAll(const std::string& path, const std::string& data) {
 }
 
 // What an ENIL error says about a failure.
+// Only what is known is said: no unknown error code, server or response.
 std::string Completed(const std::string& text, const std::string& error, const std::string& server,
                       const std::string& response) {
-    return text + ". Error message " + error + ". Server " + server + ". Response from server " +
-           response;
+    std::string message = text + ".";
+    if (error != "Unregistered error code")
+        message += " Error message " + error + ".";
+    if (!server.empty())
+        message += " Server " + server + ".";
+    if (!response.empty() && response != "No server response")
+        message += " Response from server " + response;
+    return message;
 }
 
 struct TBlock {
@@ -358,6 +365,44 @@ TEST_F(NetLocation, HttpFailuresAreJudgedByTheAnswer) {
     EXPECT_NE(Failure<ENIL_ReadFile>("short.bin"), "");
     // The short file stops where the server stopped.
     EXPECT_EQ(ReadAll(local), Payload.substr(0, 20000));
+}
+
+TEST_F(NetLocation, HostileServersEndTheDownloadWithAMessage) {
+    struct TCase {
+        const char* Remote;
+        std::uint64_t MaxSize;
+        const char* Text;
+        const char* Error;
+    };
+    const TCase cases[] = {
+        {"loop.bin", 0,
+         "The server 127.0.0.1 redirected the request for file loop.bin more than 10 times",
+         "Unregistered error code"},
+        {"endless.bin", 300000,
+         "The file endless.bin on the server is longer than the 300000 bytes expected of it",
+         "Unregistered error code"},
+        {"stalled.bin", 0,
+         "The server 127.0.0.1 did not answer the request for file stalled.bin within 2 seconds",
+         "ERROR_INTERNET_TIMEOUT"},
+        {"stalledbody.bin", 0,
+         "The server 127.0.0.1 sent nothing for 2 seconds while the file stalledbody.bin was "
+         "being received",
+         "ERROR_INTERNET_TIMEOUT"},
+    };
+    location->SetTimeoutSeconds(2);
+    Use(TInternetProtocol::ipHTTP, "\\files");
+    for (const TCase& c : cases) {
+        std::string message;
+        try {
+            location->Download(c.Remote, local, c.MaxSize);
+        } catch (const ENIL& e) {
+            message = e.Message();
+        }
+        EXPECT_EQ(message, Completed(c.Text, c.Error, "127.0.0.1", "")) << c.Remote;
+    }
+    // The location still serves a good file afterwards.
+    location->Download("payload.bin", local);
+    EXPECT_EQ(ReadAll(local), Payload);
 }
 
 TEST_F(NetLocation, HttpToAHostWithoutServerNamesTheHost) {

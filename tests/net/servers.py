@@ -81,6 +81,30 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             self.close_connection = True
             return
+        # Hostile answers: a redirect loop, a body without end, a server that stalls.
+        if self.path.startswith("/files/loop"):
+            self.send_response(302)
+            self.send_header("Location", "/files/loop" + str(len(self.path)) + ".bin")
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return
+        if self.path == "/files/endless.bin":
+            self.head(200, None)
+            try:
+                while True:
+                    self.wfile.write(bytes(65536))
+            except OSError:
+                pass
+            self.close_connection = True
+            return
+        if self.path in ("/files/stalled.bin", "/files/stalledbody.bin"):
+            if self.path == "/files/stalledbody.bin":
+                self.head(200, len(payload))
+                self.wfile.write(payload[:1000])
+                self.wfile.flush()
+            time.sleep(20)
+            self.close_connection = True
+            return
         if self.path == "/files/slow.bin":
             # Block by block, so that a cancel arrives while most of the file is still to come.
             self.head(200, len(payload))

@@ -235,6 +235,15 @@ TEST_F(ProjectText, HostileInputIsRefusedCleanly) {
     EXPECT_THROW(ParseProject("object R: TTestRoot\n Title = #55296\nend", "s"),
                  EProjectError); // a lone surrogate
     EXPECT_THROW(ParseProject(std::string("object\0R", 8), "nul"), EProjectError);
+    // A name of many megabytes is cut in the message, not echoed whole.
+    const std::string huge(16 * 1024 * 1024, 'P');
+    try {
+        Read("object R: TTestRoot\n  object W: TWidget\n    " + huge + " = 1\n  end\nend");
+        ADD_FAILURE() << "no error for an unknown property";
+    } catch (const EProjectError& e) {
+        EXPECT_EQ(e.Message(), "demo.bwp:3:5: unknown property " + huge.substr(0, 64) +
+                                   "... of TWidget (object W)");
+    }
 }
 
 TEST_F(ProjectText, RelativePathsResolveAgainstTheProjectFolder) {
