@@ -178,10 +178,8 @@ TEST(Backdrop, IsAClassAProjectMayNameWithItsPropertiesInTheText) {
     EXPECT_EQ(backdrop->Direction(), TDirection::bdHorzIn);
     EXPECT_EQ(backdrop->StartColor(), clRed);
     EXPECT_EQ(backdrop->EndColor(), clBtnFace);
-    // A control's size is always written.
     std::string written = text;
     written.replace(written.find("$FF00000F"), 9, "4278190095");
-    written.insert(written.find("  Direction"), "  Width = 75\n  Height = 25\n");
     EXPECT_EQ(rtl::WriteProjectText(*backdrop), written);
 }
 

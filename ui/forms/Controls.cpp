@@ -141,8 +141,9 @@ TClassInfo& TControl::StaticClass() {
             b.Property("Align", &TControl::Align, &TControl::SetAlign, TAlign::alNone);
             b.Property("Visible", &TControl::Visible, &TControl::SetVisible, true);
             b.Property("Enabled", &TControl::Enabled, &TControl::SetEnabled, true);
-            b.Property("Font", &TControl::Font, nullptr);
+            // Before Font: a font read or set after it is the control's own.
             b.Property("ParentFont", &TControl::ParentFont, &TControl::SetParentFont, true);
+            b.Property("Font", &TControl::Font, nullptr);
         });
     return info;
 }

@@ -384,6 +384,13 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
                                    : wParam == SIZE_MINIMIZED ? TWindowState::wsMinimized
                                                               : TWindowState::wsNormal;
         FWindowState = state;
+        // Sized by Windows (maximised, restored, dragged): the form takes the window's size and
+        // its aligned controls follow.
+        if (state != TWindowState::wsMinimized && !IsChildForm()) {
+            RECT r{};
+            GetWindowRect(Handle(), &r);
+            SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        }
         if (OnResize)
             OnResize(this);
         break;
