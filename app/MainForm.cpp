@@ -1,12 +1,14 @@
 #include "app/MainForm.h"
 
 #include "app/ProjectResource.h"
+#include "common/routines_API.h"
 #include "components/cmp_TInstallContainer.h"
 #include "engine/cmp_TInstall.h"
 #include "net/cmp_TNetInstallLocation.h"
 #include "paths/cmp_TPathSpecifier.h"
 #include "rtl/ProjectReader.h"
 #include "system/SystemProgram.h"
+#include "ui/dlgcmp_TBaseDlg.h"
 
 namespace app {
 
@@ -25,7 +27,7 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {}
 
 void TForm1::RestoreProject() {
     const std::optional<std::string> text =
-        ReadTextResource(GetModuleHandleW(nullptr), kProjectResource);
+        bw::ReadTextResource(GetModuleHandleW(nullptr), kProjectResource);
     if (!text)
         throw Exception(
             "This setup program carries no installation project. Stamp a project into it with the "
@@ -43,6 +45,7 @@ void RegisterProjectClasses() {
     bw::RegisterEngineClasses();
     bw::RegisterNetClasses();
     bw::RegisterSystemClasses();
+    bw::RegisterDialogClasses();
 }
 
 } // namespace app

@@ -98,4 +98,15 @@ std::string ThisModuleFileName() {
     }
 }
 
+std::optional<std::string> ReadTextResource(HMODULE module, const wchar_t* name) {
+    HRSRC info = FindResourceW(module, name, MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    if (!info)
+        return std::nullopt;
+    HGLOBAL data = LoadResource(module, info);
+    const void* bytes = data ? LockResource(data) : nullptr;
+    if (!bytes)
+        return std::nullopt;
+    return std::string(static_cast<const char*>(bytes), SizeofResource(module, info));
+}
+
 } // namespace bw

@@ -82,6 +82,7 @@ void TCustomInstall::Process() {
     FUnfinishedCount = 0;
     FCleanupBatchPending = false;
     FInstallationRunning = true;
+    Log("Installation of " + Information()->ProductName() + " started");
     if (FUseLoadingProgram && !HasSwitch(TInstallSwitch::sS))
         throw IEInstall(
             "The path of the loading program was not passed correctly. If you are running your "
@@ -100,6 +101,7 @@ void TCustomInstall::Process() {
         NotifyHelpers(code, nullptr);
     NotifyHelpers(imBeforeInstallChain, nullptr);
 
+    Log("Installing the files, shortcuts and registry entries");
     TFileContainer::Process();
     CompleteDeferredRegistrations();
 
@@ -120,6 +122,7 @@ void TCustomInstall::Process() {
     }
     if (rebootAsked) {
         // The record and the RunOnce command stay: the run goes on after the restart.
+        Log("The installation completes after the next start of Windows (exit code 3010)");
         SetExitCode(ecRestartNeeded);
         Terminate();
         return;
@@ -132,6 +135,7 @@ void TCustomInstall::FinishInstallation() {
     WriteCleanupBatch();
     RemoveInstallRecord();
     SetExitCode(ecSuccess);
+    Log("Installation completed (exit code 0)");
     if (FRunAutomatic)
         ShutdownAfterInstall();
     RunFilesAfterInstall();
@@ -222,6 +226,11 @@ void TCustomInstall::RunFilesAfterInstall() {
         TCustomInstallFile* file = files.Items(i);
         if (!file->RunAfterInstall())
             continue;
+        if (Quiet()) {
+            // An unattended installation starts no program: it would show a window.
+            Log("Not started in an unattended installation: " + file->DestinationPath());
+            continue;
+        }
         bool defaultAction = true;
         if (OnBeforeRunFile)
             OnBeforeRunFile(this, file, defaultAction);
@@ -292,6 +301,7 @@ void TCustomInstall::HandleException(TComponent*, const std::exception& e) {
     FInstallationRunning = false;
     try {
         if (dynamic_cast<const EAIUserAbort*>(&e)) {
+            Log("Installation cancelled by the user (exit code 1602)");
             SetExitCode(ecUserCancel);
             NotifyBadInstall();
             WriteCleanupBatch();
@@ -300,6 +310,7 @@ void TCustomInstall::HandleException(TComponent*, const std::exception& e) {
                 ShutdownAfterInstall();
         } else {
             // The install record stays: the next run of this program finds it again.
+            Log(std::string("Installation failed (exit code 1603): ") + e.what());
             SetExitCode(ecFailure);
             NotifyBadInstall();
             if (forms::Application)

@@ -1,5 +1,7 @@
 #include "ui/forms/Forms.h"
 
+#include "ui/forms/ExtCtrls.h"
+
 #include "common/routines_API.h"
 
 #include <commctrl.h>
@@ -112,9 +114,10 @@ void TForm::CreateHandle() {
         left = work.left + (work.right - work.left - Width()) / 2;
         top = work.top + (work.bottom - work.top - Height()) / 2;
     }
-    HWND h = CreateWindowExW(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, kFormClass,
+    HWND parent = ParentWindow();
+    HWND h = CreateWindowExW((parent ? 0 : WS_EX_APPWINDOW) | WS_EX_CONTROLPARENT, kFormClass,
                              Widen(Caption()).c_str(), WindowStyle(), left, top, Width(), Height(),
-                             nullptr, nullptr, GetModuleHandleW(nullptr), this);
+                             parent, nullptr, GetModuleHandleW(nullptr), this);
     if (!h)
         throw Exception(Format("Cannot create the window of %s %s (error %d)", ClassName(), Name(),
                                static_cast<int>(GetLastError())));
@@ -242,8 +245,15 @@ void TApplication::Notification(TComponent* component, TOperation operation) {
 }
 
 void TApplication::Run() {
-    if (FMainForm && !FTerminated)
+    if (FMainForm && !FTerminated && FShowMainForm)
         FMainForm->Show();
+    if (OnStart && !FTerminated) {
+        try {
+            OnStart();
+        } catch (const std::exception& e) {
+            HandleException(this, e);
+        }
+    }
     MSG msg;
     while (!FTerminated) {
         const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
@@ -293,6 +303,9 @@ void TApplication::ShowException(const std::exception& e) {
 }
 
 int TApplication::MessageBox(const std::string& text, const std::string& caption, UINT flags) {
+    int answer = 0;
+    if (OnMessageBox && OnMessageBox(text, caption, flags, answer))
+        return answer;
     HWND owner = GetActiveWindow();
     if (!owner && FMainForm && FMainForm->HandleAllocated() && IsWindowVisible(FMainForm->Handle()))
         owner = FMainForm->Handle();
@@ -313,6 +326,7 @@ std::string TApplication::ExeName() const {
 
 void RegisterFormClasses() {
     RegisterControlClasses();
+    RegisterExtControlClasses();
     RegisterClassInfo(TForm::StaticClass());
 }
 

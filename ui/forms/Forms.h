@@ -41,9 +41,11 @@ public:
 
     void CreateHandle() override;
     // The form's window procedure; public for the window class.
-    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
+    virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
 
 protected:
+    // The window that holds this form's window as a child; none: a top-level window.
+    virtual HWND ParentWindow() const { return nullptr; }
     const wchar_t* WindowClass() const override;
     DWORD WindowStyle() const override;
 
@@ -78,8 +80,12 @@ public:
     }
     TForm* MainForm() const { return FMainForm; }
 
-    // Shows the main form and dispatches messages until Terminate.
+    // Shows the main form (unless ShowMainForm is off), runs OnStart, and dispatches messages
+    // until Terminate.
     void Run();
+    bool ShowMainForm() const { return FShowMainForm; }
+    void SetShowMainForm(bool v) { FShowMainForm = v; }
+    std::function<void()> OnStart;
     // Dispatches the messages that are waiting, then returns.
     void ProcessMessages();
     void Terminate();
@@ -91,7 +97,12 @@ public:
     void HandleException(rtl::TComponent* sender, const std::exception& e);
     void ShowException(const std::exception& e);
 
+    // Shows a message box and answers the button pressed. OnMessageBox hears of every box first;
+    // when it answers true, the box is not shown and Answer is the result.
     int MessageBox(const std::string& text, const std::string& caption, UINT flags);
+    std::function<bool(const std::string& text, const std::string& caption, UINT flags,
+                       int& answer)>
+        OnMessageBox;
     std::string ExeName() const;
 
     int ExitCode = 0;
@@ -104,6 +115,7 @@ private:
     std::string FTitle;
     TForm* FMainForm = nullptr;
     bool FTerminated = false;
+    bool FShowMainForm = true;
     HFONT FFont = nullptr;
     bool FComInitialized = false;
 };
