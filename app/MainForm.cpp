@@ -8,6 +8,8 @@
 #include "paths/cmp_TPathSpecifier.h"
 #include "rtl/ProjectReader.h"
 #include "system/SystemProgram.h"
+#include "ui/cmp_Rotate3DLabel.h"
+#include "ui/cmp_TBackDrop.h"
 #include "ui/dlgcmp_TBaseDlg.h"
 
 namespace app {
@@ -46,6 +48,8 @@ void RegisterProjectClasses() {
     bw::RegisterNetClasses();
     bw::RegisterSystemClasses();
     bw::RegisterDialogClasses();
+    bw::RegisterBackdropClasses();
+    bw::RegisterRotate3DLabelClasses();
 }
 
 } // namespace app

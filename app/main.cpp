@@ -27,6 +27,23 @@ void RegisterStandardDialogs() {
 
 } // namespace
 
+#include <shellapi.h>
+
+namespace {
+
+// A "-b" among the arguments: the author asks for a build.
+bool BuildRequested() {
+    int count = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
+    bool build = false;
+    for (int i = 1; argv && i < count; ++i)
+        build = build || (argv[i][0] == L'-' && (argv[i][1] == L'b' || argv[i][1] == L'B'));
+    LocalFree(argv);
+    return build;
+}
+
+} // namespace
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     // The program-wide install objects outlive every component, the application's included.
     bw::TInstallProgram installProgram;
@@ -59,6 +76,13 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     } catch (const std::exception& e) {
         // Without its project the program has nothing to do: say why and fail.
         application.MessageBox(e.what(), application.Title(), MB_OK | MB_ICONERROR);
+        return 1;
+    }
+    // The run modes are the engine's: without one, a build would wait behind an empty window.
+    if (!installProgram.Engine && BuildRequested()) {
+        application.MessageBox("This setup program's project has no TInstall component: there "
+                               "is nothing to build",
+                               application.Title(), MB_OK | MB_ICONERROR);
         return 1;
     }
     application.Run();

@@ -187,7 +187,7 @@ void TBrkwCompress::CompressAhead(const std::vector<std::string>& entries) {
     std::vector<std::string> paths;
     paths.reserve(entries.size());
     for (const std::string& entry : entries)
-        paths.push_back(SourcePathOf(entry));
+        paths.push_back(EntryPath(entry));
     FAhead = std::make_unique<TCompressAhead>(paths, FCompressionLevel);
 }
 
@@ -225,74 +225,28 @@ void TBrkwCompress::AddFiles(TlzhCommand command, int fileID) {
                 FHeaders.MarkRead();
             else if (append)
                 FHeaders.ReadFrom(*archive, 0);
-            FHeaders.AddFromList(*FFilesToProcess, append);
-            FHeaders.WriteTo(*archive);
-            archive->Seek(0, TSeekOrigin::soEnd);
-            InitTotals();
-            FStats.TotalCompressed = 0;
-            for (int i = 0; i < FHeaders.Count(); ++i) {
-                TFileHeader& header = FHeaders.FileHeaders(i);
-                if (header.WasRead())
-                    continue;
-                StartFile(header);
-                FStats.CompressedSize = 0;
-                if (OnBeforeAdding)
-                    OnBeforeAdding(*this, FStats);
-                // The file's zlib stream: made ahead by another thread, or made now into the
-                // temporary file.
-                std::vector<std::uint8_t> ahead;
-                const bool madeAhead =
-                    FAhead &&
-                    FAhead->Take(header.SourcePath(), FCompressionLevel, header.UncompressedSize(),
-                                 header.FileDate(), ahead, [this] { AddStatus(0, 0); });
-                if (!madeAhead) {
-                    FSource = TFileStream::Open(header.SourcePath(), TFileMode::fmOpenRead);
-                    if (!FSource)
-                        RaiseCannotOpenFile(header.SourcePath());
-                    // One temporary file serves every file of the call: making and deleting a
-                    // file costs milliseconds under Wine, emptying one costs microseconds.
-                    if (!FDest) {
-                        temp = TempFileName("bat");
-                        FDest =
-                            temp.empty() ? nullptr : TFileStream::Open(temp, TFileMode::fmCreate);
-                        if (!FDest)
-                            CannotCreate(temp);
-                    } else if (!FDest->SetPosition(0) || !FDest->Truncate()) {
-                        CannotCreate(temp);
-                    }
-                    CompressOne();
-                    FDest->SetPosition(0);
-                }
-                const auto compressedSize =
-                    madeAhead ? static_cast<std::int64_t>(ahead.size()) : FDest->Size();
-                FStats.CompressionRatio = Percent(compressedSize, FStats.UncompressedSize);
-                FStats.FileDone = true;
-                AddStatus(FStats.UncompressedSize, compressedSize);
-                FStats.FileDone = false;
-
-                // The header goes first with its data still unknown, then the data, then the
-                // header again in place.
-                const std::int64_t at = archive->Position();
-                header.WriteTo(*archive);
-                header.SetDataStart(Wrap(archive->Position()));
-                if (!madeAhead)
-                    CopyIntoArchive(*archive, *FDest);
-                else if (archive->Write(ahead.data(), compressedSize) != compressedSize)
-                    DiskFull();
-                FStats.TotalCompressed = Wrap(FStats.TotalCompressed + compressedSize);
-                const std::int64_t end = archive->Position();
-                header.SetEndPosition(Wrap(end - 1));
-                header.SetNextHeader(Wrap(end));
-                header.SetCompressedSize(FStats.CompressedSize);
-                header.SetFileID(fileID);
-                if (fileID >= 0 && fileID <= MaxFileID)
-                    FIDs[static_cast<std::size_t>(fileID)] = i;
-                archive->SetPosition(at);
-                header.WriteTo(*archive);
-                archive->SetPosition(end);
-                if (OnAfterAdding)
-                    OnAfterAdding(*this, FStats);
-                FSource.reset();
+            // The headers of a spanned archive stand before its data: new ones would overwrite it.
+            if (FHeaders.Spanned())
+                throw EBrkwCompress(rtl::Format("Cannot add files to the spanned archive %s: only "
+                                                "a single-file archive can take more files",
+                                                FCompressedFile));
+            const int kept = append ? FHeaders.Count() : 0;
+            const std::int64_t keptSize = append ? archive->Size() : 0;
+            bool written = false;
+            try {
+                FHeaders.AddFromList(*FFilesToProcess, append);
+                RefuseClashes(kept, fileID);
+                written = true;
+                FHeaders.WriteTo(*archive);
+                archive->Seek(0, TSeekOrigin::soEnd);
+                AddHeaders(*archive, fileID, temp);
+            } catch (...) {
+                // The list keeps only what the archive holds, and an archive appended to is
+                // put back as it was.
+                FHeaders.Truncate(kept);
+                if (append && written && archive->SetPosition(keptSize) && archive->Truncate())
+                    FHeaders.WriteTo(*archive);
+                throw;
             }
             if (!FAbort)
                 FAddedSize = archive->Size();
@@ -302,6 +256,91 @@ void TBrkwCompress::AddFiles(TlzhCommand command, int fileID) {
         throw;
     }
     cleanUp();
+}
+
+void TBrkwCompress::RefuseClashes(int from, int fileID) {
+    for (int i = from; i < FHeaders.Count(); ++i) {
+        TFileHeader& header = FHeaders.FileHeaders(i);
+        header.SetFileID(fileID);
+        if (FHeaders.IndexOfName(header.SourcePath(), fileID) != i)
+            throw EBrkwCompress(rtl::Format(
+                "Cannot add the file %s to the archive %s: another file there is stored under the "
+                "same name (%s) and FileID (%d), so the two could not be told apart",
+                header.SourcePath(), FCompressedFile, header.FileName(), fileID));
+    }
+}
+
+// Compresses the files of the headers not read from Archive and writes them at its end.
+void TBrkwCompress::AddHeaders(TFileStream& archive, int fileID, std::string& temp) {
+    InitTotals();
+    FStats.TotalCompressed = 0;
+    for (int i = 0; i < FHeaders.Count(); ++i) {
+        TFileHeader& header = FHeaders.FileHeaders(i);
+        if (header.WasRead())
+            continue;
+        StartFile(header);
+        FStats.CompressedSize = 0;
+        if (OnBeforeAdding)
+            OnBeforeAdding(*this, FStats);
+        // The file's zlib stream: made ahead by another thread, or made now into the
+        // temporary file.
+        std::vector<std::uint8_t> ahead;
+        const bool madeAhead = FAhead && FAhead->Take(header.SourcePath(), FCompressionLevel,
+                                                      header.UncompressedSize(), header.FileDate(),
+                                                      ahead, [this] { AddStatus(0, 0); });
+        if (!madeAhead) {
+            FSource = TFileStream::Open(header.SourcePath(), TFileMode::fmOpenRead);
+            if (!FSource)
+                RaiseCannotOpenFile(header.SourcePath());
+            // One temporary file serves every file of the call: making and deleting a
+            // file costs milliseconds under Wine, emptying one costs microseconds.
+            if (!FDest) {
+                temp = TempFileName("bat");
+                FDest = temp.empty() ? nullptr : TFileStream::Open(temp, TFileMode::fmCreate);
+                if (!FDest)
+                    CannotCreate(temp);
+            } else if (!FDest->SetPosition(0) || !FDest->Truncate()) {
+                CannotCreate(temp);
+            }
+            CompressOne();
+            FDest->SetPosition(0);
+        }
+        const auto compressedSize =
+            madeAhead ? static_cast<std::int64_t>(ahead.size()) : FDest->Size();
+        FStats.CompressionRatio = Percent(compressedSize, FStats.UncompressedSize);
+        FStats.FileDone = true;
+        AddStatus(FStats.UncompressedSize, compressedSize);
+        FStats.FileDone = false;
+
+        // The header goes first with its data still unknown, then the data, then the
+        // header again in place.
+        const std::int64_t at = archive.Position();
+        if (at + TFileHeader::RecordSize + compressedSize > MaxArchiveSize)
+            throw EBrkwCompress(
+                rtl::Format("Cannot add the file %s: the archive %s would grow to 2 GiB or more, "
+                            "and an archive holds only files and positions below 2 GiB "
+                            "(2147483648 bytes)",
+                            header.SourcePath(), FCompressedFile));
+        header.WriteTo(archive);
+        header.SetDataStart(Wrap(archive.Position()));
+        if (!madeAhead)
+            CopyIntoArchive(archive, *FDest);
+        else if (archive.Write(ahead.data(), compressedSize) != compressedSize)
+            DiskFull();
+        FStats.TotalCompressed = Wrap(FStats.TotalCompressed + compressedSize);
+        const std::int64_t end = archive.Position();
+        header.SetEndPosition(Wrap(end - 1));
+        header.SetNextHeader(Wrap(end));
+        header.SetCompressedSize(FStats.CompressedSize);
+        if (fileID >= 0 && fileID <= MaxFileID)
+            FIDs[static_cast<std::size_t>(fileID)] = i;
+        archive.SetPosition(at);
+        header.WriteTo(archive);
+        archive.SetPosition(end);
+        if (OnAfterAdding)
+            OnAfterAdding(*this, FStats);
+        FSource.reset();
+    }
 }
 
 void TBrkwCompress::CompressOne() {
@@ -338,16 +377,18 @@ void TBrkwCompress::AddStatus(std::int64_t read, std::int64_t compressed) {
 // Extracting.
 
 // ExtractDirectory + the file-name part of DestFileName. Only the name part of a stored path is
-// ever used, so that no archive can write outside the directory; "." and ".." name no file.
+// ever used, so that no archive can write outside the directory; "." and ".." name no file, and
+// a device's name no file either.
 std::string TBrkwCompress::Destination() {
     FDestFileName = ExtractFileName(FDestFileName);
     const std::string dest = IncludeTrailingPathDelimiter(FExtractDirectory) + FDestFileName;
-    if (rtl::Trim(FDestFileName).empty() || FDestFileName == "." || FDestFileName == "..")
+    if (rtl::Trim(FDestFileName).empty() || FDestFileName == "." || FDestFileName == ".." ||
+        !DeviceSegment(FDestFileName).empty())
         CannotCreate(dest);
     return dest;
 }
 
-void TBrkwCompress::ExtractFiles() {
+void TBrkwCompress::ExtractFiles(std::optional<std::int32_t> fileID) {
     FAbort = false;
     FLastOperation = TLastOperation::loExtracting;
     // An install extracts its files one call at a time, and opening the archive costs a good part
@@ -372,11 +413,12 @@ void TBrkwCompress::ExtractFiles() {
             for (int e = 0; e < FFilesToProcess->Count(); ++e) {
                 const std::string entry = (*FFilesToProcess)[e];
                 FSkipFile = false;
-                const int index = FHeaders.IndexOfName(entry);
+                const int index = FHeaders.IndexOfName(entry, fileID);
                 if (index < 0)
                     throw EBrkwCompress(rtl::Format(
                         "The file <%s> was not found in the archive <%s>", entry, FCompressedFile));
                 const TFileHeader& header = FHeaders.FileHeaders(index);
+                RefuseUnextractable(header);
                 StartFile(header);
                 if (rtl::Trim(FDestFileName).empty())
                     FDestFileName = ExtractFileName(header.FileName());
@@ -401,19 +443,18 @@ void TBrkwCompress::ExtractFiles() {
                     FStats.FileDone = true;
                     Status();
                 } else {
-                    // A new file is written in its place. A file that replaces another is
-                    // written under a temporary name beside it and takes its place only when
-                    // complete. A failed or cancelled extraction thus leaves no partial file,
-                    // and an existing file as it was.
-                    FDest = TFileStream::Open(dest, TFileMode::fmCreateNew);
-                    if (!FDest)
-                        FDest = CreateBeside(dest);
+                    // Written under a temporary name beside the destination, which it takes
+                    // (replacing a file there) only when complete: a failed, cancelled or killed
+                    // extraction never leaves a partial file under the destination's name, and
+                    // an existing file as it was. The rename goes by the open handle: one
+                    // request more per file.
+                    FDest = CreateBeside(dest);
                     try {
                         FDest->SetWriteBuffer(ExtractWriteBuffer);
                         ExtractOne(header, *FDest);
                         if (!FDest->SetDate(header.FileDate()))
                             throw EBrkwCompress("Cannot set the date of the file just extracted.");
-                        if (FDest->FileName() != dest && !FDest->Rename(dest))
+                        if (!FDest->Rename(dest))
                             CannotCreate(dest);
                     } catch (...) {
                         const std::string written = FDest->FileName();
@@ -431,6 +472,18 @@ void TBrkwCompress::ExtractFiles() {
         throw;
     }
     cleanUp(true);
+}
+
+void TBrkwCompress::RefuseUnextractable(const TFileHeader& header) {
+    const std::string device = DeviceSegment(header.FileName());
+    if (!device.empty())
+        throw EBrkwCompress(rtl::Format("Cannot extract %s from the archive %s: %s is the name of "
+                                        "a device, not of a file",
+                                        header.FileName(), FCompressedFile, device));
+    if (!IsFileDate(header.FileDate()))
+        throw EBrkwCompress(rtl::Format("Cannot extract %s from the archive %s: its stored date "
+                                        "is not one a file can have",
+                                        header.FileName(), FCompressedFile));
 }
 
 // A new file in the folder of Dest under a name no file has. The folder is made when the file
@@ -566,6 +619,7 @@ void TBrkwCompress::CheckFile(int index) {
         if (!FLoaded)
             LoadHeaders();
         const TFileHeader& header = FHeaders.FileHeaders(index);
+        RefuseUnextractable(header);
         InitTotals();
         StartFile(header);
         TDiscardStream discard;
@@ -617,10 +671,7 @@ void TBrkwCompress::CopyToDisks(const std::string& destPath, const std::string& 
                 CannotOpenArchive(FCompressedFile);
             std::string path = destPath;
             std::string diskName = IncludeTrailingPathDelimiter(path) + ExtractFileName(fileName);
-            FDest = TFileStream::Open(diskName, TFileMode::fmCreate);
-            if (!FDest)
-                CannotCreate(diskName);
-            FDest->SetCapacity(FDiskSize);
+            FDest = CreateDisk(diskName);
             FHeaders.WriteTo(*FDest);
             for (int i = 0; i < FHeaders.Count(); ++i) {
                 TFileHeader& header = FHeaders.FileHeaders(i);
@@ -655,6 +706,19 @@ void TBrkwCompress::CopyToDisks(const std::string& destPath, const std::string& 
     FLoaded = false;
 }
 
+std::unique_ptr<TFileStream> TBrkwCompress::CreateDisk(const std::string& path) {
+    // Created anew, the archive itself would be emptied before it was copied.
+    if (SameFile(path, FCompressedFile))
+        throw EBrkwCompress(rtl::Format("Cannot write the disk file %s: it is the archive %s "
+                                        "itself, which must be spanned onto other files",
+                                        path, FCompressedFile));
+    auto disk = TFileStream::Open(path, TFileMode::fmCreate);
+    if (!disk)
+        CannotCreate(path);
+    disk->SetCapacity(FDiskSize);
+    return disk;
+}
+
 std::int64_t TBrkwCompress::CopyChunk(const TFileHeader& header, std::string& destPath,
                                       const std::string& fileName) {
     if (FAbort)
@@ -682,10 +746,7 @@ std::int64_t TBrkwCompress::CopyChunk(const TFileHeader& header, std::string& de
         OnNewDisk(*this, FCurrentDisk, destPath);
         const std::string diskName = IncludeTrailingPathDelimiter(destPath) +
                                      DiskFileName(ExtractFileName(fileName), FCurrentDisk);
-        FDest = TFileStream::Open(diskName, TFileMode::fmCreate);
-        if (!FDest)
-            CannotCreate(diskName);
-        FDest->SetCapacity(FDiskSize);
+        FDest = CreateDisk(diskName);
         if (FDest->Write(buffer + written, got - written) < got - written)
             TooLittleSpace();
     }

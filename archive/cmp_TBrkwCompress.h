@@ -14,6 +14,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 namespace bw {
 
@@ -88,10 +89,18 @@ public:
 
     // Operations.
     // Compresses every entry of FilesToProcess into CompressedFile; every file gets FileID.
+    // Refused before anything is written: appending to a spanned archive, a file of 2 GiB or
+    // more, and a file stored under the name and FileID of another in the archive. An archive
+    // that would grow to 2 GiB is refused when the file that would pass the limit is compressed;
+    // an add that fails puts an archive it appended to back as it was.
     void AddFiles(TlzhCommand command, int fileID);
-    // Extracts every entry of FilesToProcess into ExtractDirectory.
-    void ExtractFiles();
-    // Writes CompressedFile as a spanned archive named FileName in DestPath, disk after disk.
+    // Extracts every entry of FilesToProcess into ExtractDirectory. Two files can be stored under
+    // one name (cut, or in the archive's code page), never under one name and FileID: with
+    // FileID, an entry names only the file the add gave that FileID. A name that is a device's
+    // (any segment) or a date no file can have is refused before anything is written.
+    void ExtractFiles(std::optional<std::int32_t> fileID = std::nullopt);
+    // Writes CompressedFile as a spanned archive named FileName in DestPath, disk after disk;
+    // refuses to write a disk file over CompressedFile itself.
     void CopyToDisks(const std::string& destPath, const std::string& fileName);
     // Copies one file without compression, under the Overwrite rule.
     void CopyUncompressed(const std::string& source, const std::string& dest);
@@ -99,7 +108,8 @@ public:
     void GetFileStats(int index, TlzhFileStats& stats);
     // The header index of FileID; -1 when no header carries it.
     int IndexOfFileID(int fileID);
-    // Inflates file Index without writing it, checking its size and check value.
+    // Inflates file Index without writing it, checking what an extraction checks: its name and
+    // date, its size and its check value.
     void CheckFile(int index);
     void LoadHeaders();
     // Opens the file of Disk, asking OnNewDisk for it when it is missing; FileName is updated to
@@ -127,6 +137,12 @@ private:
     void CloseStreams();
     // Runs an operation body under the abort rules of AddFiles and ExtractFiles.
     template <class Body> void RunGuarded(Body body);
+    // Refuses the headers from From on (all of one add, carrying FileID) when one is stored
+    // under the name and FileID of an earlier header: extraction could not tell them apart.
+    void RefuseClashes(int from, int fileID);
+    // Compresses the files of the headers not read from Archive and writes them at its end;
+    // Temp: the temporary file, once one is made.
+    void AddHeaders(TFileStream& archive, int fileID, std::string& temp);
     // Compresses FSource into FDest, reporting each block written.
     void CompressOne();
     // Progress of an add: Read bytes of the current file taken in, Compressed bytes out (-1:
@@ -134,11 +150,15 @@ private:
     void AddStatus(std::int64_t read, std::int64_t compressed);
     void CopyIntoArchive(TStream& archive, TStream& temp);
     std::string Destination();
+    // Refuses a header whose file no extraction may write: a device's name, a date no file has.
+    void RefuseUnextractable(const TFileHeader& header);
     std::unique_ptr<TFileStream> CreateBeside(const std::string& dest);
     void ExtractOne(const TFileHeader& header, TStream& dest);
     // Answers false when a write fell short.
     bool InflateOne(const TFileHeader& header, TStream& dest);
     std::int64_t ReadPiece(const TFileHeader& header, std::uint8_t* buffer, std::int64_t size);
+    // Creates the disk file Path for CopyToDisks; it must not be the archive being spanned.
+    std::unique_ptr<TFileStream> CreateDisk(const std::string& path);
     std::int64_t CopyChunk(const TFileHeader& header, std::string& destPath,
                            const std::string& fileName);
 

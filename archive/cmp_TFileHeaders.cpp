@@ -74,6 +74,13 @@ std::string CutCharacters(const std::string& s, std::size_t max) {
     return s.substr(0, i);
 }
 
+std::size_t CharacterCount(const std::string& s) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.size(); ++n)
+        NextCodePoint(s, i);
+    return n;
+}
+
 const char* const CannotWriteHeaders = "Could not write the file headers for the compressed file";
 
 } // namespace
@@ -106,6 +113,36 @@ void RaiseCannotOpenFile(const std::string& path) {
 
 std::string EntryPath(const std::string& entry) {
     return entry.substr(0, entry.find(';'));
+}
+
+std::string DeviceSegment(const std::string& path) {
+    static const char* const devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
+    const auto upper = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 'a' + 'A');
+        return s;
+    };
+    std::size_t begin = 0;
+    while (begin <= path.size()) {
+        const std::size_t end = std::min(path.find_first_of("\\/:", begin), path.size());
+        const std::string segment = path.substr(begin, end - begin);
+        // Windows drops what follows the first dot, and blanks before it.
+        std::string base = upper(segment.substr(0, segment.find('.')));
+        base.erase(base.find_last_not_of(' ') + 1);
+        bool device = std::find(std::begin(devices), std::end(devices), base) != std::end(devices);
+        // COM0..COM9 and LPT0..LPT9, and with the superscript digits 1, 2 and 3.
+        if (base.size() >= 4 &&
+            (base.compare(0, 3, "COM") == 0 || base.compare(0, 3, "LPT") == 0)) {
+            const std::string digit = base.substr(3);
+            device = (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '9') ||
+                     digit == "\xC2\xB9" || digit == "\xC2\xB2" || digit == "\xC2\xB3";
+        }
+        if (device)
+            return segment;
+        begin = end + 1;
+    }
+    return {};
 }
 
 std::string DiskFileName(const std::string& archive, int disk) {
@@ -175,17 +212,32 @@ bool TFileHeader::IsValid() const {
     return !rtl::Trim(AnsiFileName()).empty();
 }
 
-std::string SourcePathOf(const std::string& entry) {
-    return CutCharacters(EntryPath(entry), TFileHeader::MaxFileName);
+std::string StoredName(const std::string& path) {
+    const std::size_t max = TFileHeader::MaxFileName;
+    const std::string name = ExtractFileName(path);
+    if (CharacterCount(path) <= max || name.empty() || name.size() == path.size())
+        return CutCharacters(path, max);
+    // "..." and the separator before the name, which stays whole.
+    const std::string tail = "..." + path.substr(path.size() - name.size() - 1);
+    const std::size_t tailLength = CharacterCount(tail);
+    if (tailLength >= max)
+        return CutCharacters(name, max);
+    return CutCharacters(path, max - tailLength) + tail;
 }
 
 void TFileHeader::FillFromFile(const std::string& entry) {
-    const std::string path = SourcePathOf(entry);
-    SetFileName(path);
+    const std::string path = EntryPath(entry);
+    SetFileName(StoredName(path));
     FSourcePath = path;
     const auto file = TFileStream::Open(path, TFileMode::fmOpenRead);
     if (!file)
         RaiseCannotOpenFile(path);
+    // Sizes and positions are stored in 32 bits.
+    if (file->Size() > MaxArchiveSize)
+        throw EBrkwCompress(rtl::Format("Cannot add the file %s: it is 2 GiB or larger, and an "
+                                        "archive holds only files and positions below 2 GiB "
+                                        "(2147483648 bytes)",
+                                        path));
     rtl::TDateTime date;
     SetFileDate(file->GetDate(date) ? date : rtl::TDateTime{});
     SetUncompressedSize(static_cast<std::int32_t>(file->Size()));
@@ -226,8 +278,8 @@ void TFileHeaders::AddFromList(const rtl::TStrings& entries, bool keep) {
     }
 }
 
-int TFileHeaders::IndexOfName(const std::string& entry) const {
-    const std::string name = Utf8ToAnsi(EntryPath(entry));
+int TFileHeaders::IndexOfName(const std::string& entry, std::optional<std::int32_t> fileID) const {
+    const std::string name = Utf8ToAnsi(StoredName(EntryPath(entry)));
     // Compared in place, as SameText does (ASCII letters fold): extracting N entries makes N
     // passes over the list, which copying every name turned into the cost of small files.
     // From the end: stored paths mostly share their folder and differ in the file name.
@@ -239,6 +291,7 @@ int TFileHeaders::IndexOfName(const std::string& entry) const {
         const std::size_t length = std::min<std::size_t>(record[20], TFileHeader::MaxFileName);
         const auto* stored = reinterpret_cast<const char*>(&record[21]);
         if (length == name.size() &&
+            (!fileID || FHeaders[static_cast<std::size_t>(i)]->FileID() == *fileID) &&
             std::equal(name.rbegin(), name.rend(), std::make_reverse_iterator(stored + length),
                        [&](char a, char b) { return lower(a) == lower(b); }))
             return i;
@@ -271,6 +324,10 @@ void TFileHeaders::ReadFrom(TStream& stream, std::int64_t archiveOffset) {
         p = next;
         Add(std::move(header));
     }
+}
+
+void TFileHeaders::Truncate(int count) {
+    FHeaders.resize(static_cast<std::size_t>(std::min(count, Count())));
 }
 
 void TFileHeaders::MarkRead() {

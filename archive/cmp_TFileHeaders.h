@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,14 +44,14 @@ public:
     void WriteTo(TStream& stream) const;
     // The FileName, trimmed of blanks, is not empty.
     bool IsValid() const;
-    // Describes the file of Entry's first ";"-separated field: its name cut to 100 characters,
-    // and that file's date, size and version.
+    // Describes the file of Entry's first ";"-separated field: its stored name (StoredName), and
+    // that file's date, size and version. A file of 2 GiB or more is refused.
     void FillFromFile(const std::string& entry);
     // Copies this header into a status record.
     void FillStats(TlzhFileStats& stats) const;
     // Set when the header was read from an archive (not part of the format).
     bool WasRead() const { return FRead; }
-    // The path FillFromFile opened, in full (not part of the format).
+    // The path FillFromFile opened, in full, however long (not part of the format).
     const std::string& SourcePath() const { return FSourcePath; }
 
     // 1-based position in the add call that created the entry; stored, never read back.
@@ -65,8 +66,9 @@ public:
     // Position of the last data byte, inclusive, on LastDisk.
     std::int32_t EndPosition() const { return GetInt(16); }
     void SetEndPosition(std::int32_t v) { SetInt(16, v); }
-    // The source path as the add operation was given it. Stored as Windows-1252 ("ANSI") bytes;
-    // here UTF-8. A character outside that code page is stored as "?".
+    // The source path as the add operation was given it, cut to fit (StoredName). Stored as
+    // Windows-1252 ("ANSI") bytes; here UTF-8. A character outside that code page is stored as
+    // "?", so two names can be stored alike: the FileID tells such files apart.
     std::string FileName() const { return GetString(20, MaxFileName, true); }
     void SetFileName(const std::string& v) { SetString(20, MaxFileName, v); }
     // The stored FileName bytes themselves: how entries are looked up.
@@ -138,8 +140,12 @@ public:
     // Builds a header for each entry (FillFromFile), numbering them 1, 2, 3 ... in the list's
     // order; without Keep the list is cleared first.
     void AddFromList(const rtl::TStrings& entries, bool keep);
-    // The first header whose FileName is the entry's first field, without regard to case; -1.
-    int IndexOfName(const std::string& entry) const;
+    // The first header stored under the name of the entry's first field (as an add stores it),
+    // without regard to case, and carrying FileID when one is given; -1.
+    int IndexOfName(const std::string& entry,
+                    std::optional<std::int32_t> fileID = std::nullopt) const;
+    // Keeps the first Count headers.
+    void Truncate(int count);
 
     // Reads the header block of the archive that starts at ArchiveOffset, following each
     // header's NextHeader.
@@ -159,10 +165,22 @@ private:
     bool FSpanned = false;
 };
 
-// The first ";"-separated field of an archive entry: the path it names.
+// The first ";"-separated field of an archive entry: the path an add reads the file from.
 std::string EntryPath(const std::string& entry);
-// The path an add reads an entry's file from, and stores as its FileName.
-std::string SourcePathOf(const std::string& entry);
+// The FileName an add stores for Path: Path itself when it has at most 100 characters;
+// otherwise as many of its first characters as fit before "...", the separator and the
+// file-name part, which stays whole: extraction names a file after its stored name's file-name
+// part. Two long paths can thus be stored alike.
+std::string StoredName(const std::string& path);
+
+// Sizes and positions are 32-bit: every file and archive stays below 2 GiB.
+constexpr std::int64_t MaxArchiveSize = 0x7FFFFFFF;
+
+// The first segment of Path (between "\", "/" and ":") that Windows takes for a device rather
+// than a file: CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0..COM9, LPT0..LPT9 (and
+// with a superscript 1, 2 or 3), in any case, with or
+// without an extension; empty when there is none.
+std::string DeviceSegment(const std::string& path);
 
 // The file of disk Disk of a spanned archive: the archive's name with the extension ".<Disk>".
 std::string DiskFileName(const std::string& archive, int disk);

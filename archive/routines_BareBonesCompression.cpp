@@ -3,6 +3,7 @@
 #include "rtl/SysUtils.h"
 
 #include <climits>
+#include <exception>
 
 namespace bw {
 
@@ -40,7 +41,8 @@ int ZlibCheck(int result) {
 TCustomZlibStream::TCustomZlibStream(TStream& dest) : FDest(dest), FDestPosition(dest.Position()) {}
 
 TCompressionStream::TCompressionStream(TCompressionLevel level, TStream& dest)
-    : TCustomZlibStream(dest), FBuffer(BufferSize) {
+    : TCustomZlibStream(dest), FBuffer(BufferSize), FStart(FDestPosition),
+      FUnwinding(std::uncaught_exceptions()) {
     FZRec.next_out = FBuffer.data();
     FZRec.avail_out = BufferSize;
     // A standard zlib stream: window 15 bits (header and Adler-32), memory level 8.
@@ -48,6 +50,14 @@ TCompressionStream::TCompressionStream(TCompressionLevel level, TStream& dest)
 }
 
 TCompressionStream::~TCompressionStream() {
+    if (!FFinished && !FFailed && std::uncaught_exceptions() == FUnwinding) {
+        try {
+            Finish();
+        } catch (...) {
+            if (auto* file = dynamic_cast<TFileStream*>(&FDest); file && file->SetPosition(FStart))
+                file->Truncate();
+        }
+    }
     deflateEnd(&FZRec);
 }
 
@@ -66,6 +76,8 @@ void TCompressionStream::FlushBuffer(std::size_t count) {
 }
 
 std::int64_t TCompressionStream::Write(const void* buffer, std::int64_t count) {
+    // Set until the bytes are all taken: a failure leaves a stream that cannot be finished.
+    FFailed = true;
     ReturnToDestPosition();
     const auto* data = static_cast<const Bytef*>(buffer);
     std::int64_t left = count;
@@ -84,6 +96,7 @@ std::int64_t TCompressionStream::Write(const void* buffer, std::int64_t count) {
         data += piece;
         left -= piece;
     }
+    FFailed = false;
     return count;
 }
 

@@ -52,7 +52,10 @@ public:
     static constexpr std::size_t BufferSize = 65536;
 
     TCompressionStream(TCompressionLevel level, TStream& dest);
-    // Releases zlib's state; a stream that was not finished leaves its destination incomplete.
+    // Finishes the stream when Finish was not called, unless an exception is unwinding or a
+    // Write failed (the stream is then abandoned, and that exception told of the failure), and
+    // releases zlib's state. A destructor cannot raise a failure to finish: a destination file
+    // is then cut back to where the stream began, so that no partial stream is left in it.
     ~TCompressionStream() override;
 
     // Deflates all Count bytes; the destination receives only whole 64 KB blocks.
@@ -62,8 +65,8 @@ public:
     std::int64_t Read(void* buffer, std::int64_t count) override;
     std::int64_t Size() override;
 
-    // Completes the zlib stream and writes the rest of the output. Call once, after the last
-    // Write; destroying without it only releases zlib's state.
+    // Completes the zlib stream and writes the rest of the output, after the last Write; a
+    // second call does nothing.
     void Finish();
 
 private:
@@ -72,6 +75,9 @@ private:
 
     std::vector<Bytef> FBuffer;
     bool FFinished = false;
+    bool FFailed = false;      // a Write that did not complete
+    const std::int64_t FStart; // the destination's position at creation
+    const int FUnwinding;      // exceptions unwinding at creation
 };
 
 // Writes what Source holds from its position on into Zip, in blocks of 64 KB, and finishes the

@@ -182,4 +182,9 @@ bool DecodeDateTime(rtl::TDateTime date, int& year, int& month, int& day, int& h
     return true;
 }
 
+bool IsFileDate(rtl::TDateTime date) {
+    int year, month, day, hour, minute, second;
+    return DecodeDateTime(date, year, month, day, hour, minute, second) && year >= 1601;
+}
+
 } // namespace bw

@@ -111,6 +111,8 @@ private:
 // File system services.
 bool FileExists(const std::string& path); // an existing file, not a directory
 bool RemoveFile(const std::string& path);
+// A and B are names of one existing file (the same path, a link, another spelling).
+bool SameFile(const std::string& a, const std::string& b);
 // Creates Dir and every missing parent. A directory that cannot be made is not reported here:
 // the file operation that follows fails and names its file.
 void ForceDirectories(const std::string& dir);
@@ -141,5 +143,7 @@ rtl::TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute
 // input).
 bool DecodeDateTime(rtl::TDateTime date, int& year, int& month, int& day, int& hour, int& minute,
                     int& second);
+// A date a file can be given: years 1601 to 9999 (NaN, infinities and other dates are not).
+bool IsFileDate(rtl::TDateTime date);
 
 } // namespace bw

@@ -109,8 +109,8 @@ bool TFileStream::SetDate(rtl::TDateTime date) {
     // Bytes written after the time was set would change it again.
     FlushBuffer();
     struct tm local {};
-    if (!DecodeDateTime(date, local.tm_year, local.tm_mon, local.tm_mday, local.tm_hour,
-                        local.tm_min, local.tm_sec))
+    if (!IsFileDate(date) || !DecodeDateTime(date, local.tm_year, local.tm_mon, local.tm_mday,
+                                             local.tm_hour, local.tm_min, local.tm_sec))
         return false;
     local.tm_year -= 1900;
     local.tm_mon -= 1;
@@ -129,6 +129,13 @@ bool FileExists(const std::string& path) {
 
 bool RemoveFile(const std::string& path) {
     return ::unlink(path.c_str()) == 0;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    struct stat sa {
+    }, sb{};
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 void ForceDirectories(const std::string& dir) {

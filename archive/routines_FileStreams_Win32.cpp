@@ -122,9 +122,9 @@ bool TFileStream::SetDate(rtl::TDateTime date) {
     // Bytes written after the time was set would change it again.
     FlushBuffer();
     int year, month, day, hour, minute, second;
-    if (!DecodeDateTime(date, year, month, day, hour, minute, second) || year < 1601 ||
-        year > 30827)
+    if (!IsFileDate(date))
         return false;
+    DecodeDateTime(date, year, month, day, hour, minute, second);
     SYSTEMTIME local{};
     local.wYear = static_cast<WORD>(year);
     local.wMonth = static_cast<WORD>(month);
@@ -160,6 +160,25 @@ bool TFileStream::Rename(const std::string& path) {
 
 bool RemoveFile(const std::string& path) {
     return DeleteFileW(Wide(path).c_str()) != 0;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+    BY_HANDLE_FILE_INFORMATION info[2];
+    const std::string* paths[2] = {&a, &b};
+    for (int i = 0; i < 2; ++i) {
+        const HANDLE h = CreateFileW(Wide(*paths[i]).c_str(), 0,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            return false;
+        const BOOL got = GetFileInformationByHandle(h, &info[i]);
+        CloseHandle(h);
+        if (!got)
+            return false;
+    }
+    return info[0].dwVolumeSerialNumber == info[1].dwVolumeSerialNumber &&
+           info[0].nFileIndexHigh == info[1].nFileIndexHigh &&
+           info[0].nFileIndexLow == info[1].nFileIndexLow;
 }
 
 std::string TempFileName(const std::string& prefix) {

@@ -17,6 +17,9 @@ namespace {
 const HKEY kRootKeys[] = {HKEY_CLASSES_ROOT, HKEY_CURRENT_CONFIG, HKEY_CURRENT_USER,
                           HKEY_DYN_DATA,     HKEY_LOCAL_MACHINE,  HKEY_USERS};
 
+// Every key in the 32-bit view (a no-op for the 32-bit build).
+constexpr REGSAM kView = KEY_WOW64_32KEY;
+
 // Windows wants key paths without a leading backslash.
 std::wstring KeyPath(const std::string& key) {
     return Widen(!key.empty() && key.front() == '\\' ? std::string_view(key).substr(1)
@@ -35,10 +38,21 @@ void TRegistry::SetRootKey(HKEY root) {
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
     HKEY opened = nullptr;
     const std::wstring path = KeyPath(key);
-    const LONG rc = canCreate ? RegCreateKeyExW(FRootKey, path.c_str(), 0, nullptr, 0,
-                                                KEY_ALL_ACCESS, nullptr, &opened, nullptr)
-                              : RegOpenKeyExW(FRootKey, path.c_str(), 0, KEY_ALL_ACCESS, &opened);
+    const REGSAM access = KEY_READ | KEY_WRITE | kView;
+    const LONG rc = canCreate ? RegCreateKeyExW(FRootKey, path.c_str(), 0, nullptr, 0, access,
+                                                nullptr, &opened, nullptr)
+                              : RegOpenKeyExW(FRootKey, path.c_str(), 0, access, &opened);
     if (rc != ERROR_SUCCESS)
+        return false;
+    CloseKey();
+    FCurrentKey = opened;
+    return true;
+}
+
+bool TRegistry::OpenKeyReadOnly(const std::string& key) {
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(FRootKey, KeyPath(key).c_str(), 0, KEY_READ | kView, &opened) !=
+        ERROR_SUCCESS)
         return false;
     CloseKey();
     FCurrentKey = opened;
@@ -53,8 +67,8 @@ void TRegistry::CloseKey() {
 
 bool TRegistry::KeyExists(const std::string& key) const {
     HKEY opened = nullptr;
-    if (RegOpenKeyExW(FCurrentKey ? FCurrentKey : FRootKey, KeyPath(key).c_str(), 0, KEY_READ,
-                      &opened) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(FCurrentKey ? FCurrentKey : FRootKey, KeyPath(key).c_str(), 0,
+                      KEY_READ | kView, &opened) != ERROR_SUCCESS)
         return false;
     RegCloseKey(opened);
     return true;
@@ -148,7 +162,7 @@ std::vector<std::string> TRegistry::GetKeyNames() const {
 }
 
 bool TRegistry::DeleteKey(const std::string& key) {
-    return RegDeleteKeyW(FCurrentKey ? FCurrentKey : FRootKey, KeyPath(key).c_str()) ==
+    return RegDeleteKeyExW(FCurrentKey ? FCurrentKey : FRootKey, KeyPath(key).c_str(), kView, 0) ==
            ERROR_SUCCESS;
 }
 
@@ -188,7 +202,7 @@ std::string ReadRegString(TRootKeys root, const std::string& key, const std::str
     TRegistry registry;
     RootKeyToHKEY(registry, root);
     std::string value;
-    if (registry.OpenKey(key, false) && registry.ReadString(ident, value))
+    if (registry.OpenKeyReadOnly(key) && registry.ReadString(ident, value))
         return value;
     return defaultValue;
 }
@@ -198,7 +212,7 @@ int ReadRegInteger(TRootKeys root, const std::string& key, const std::string& id
     TRegistry registry;
     RootKeyToHKEY(registry, root);
     int value = 0;
-    if (registry.OpenKey(key, false) && registry.ReadInteger(ident, value))
+    if (registry.OpenKeyReadOnly(key) && registry.ReadInteger(ident, value))
         return value;
     return defaultValue;
 }
@@ -207,7 +221,7 @@ namespace {
 
 void DeleteTree(TRegistry& registry, const std::string& key) {
     std::vector<std::string> subkeys;
-    if (registry.OpenKey(key, false))
+    if (registry.OpenKeyReadOnly(key))
         subkeys = registry.GetKeyNames();
     registry.CloseKey();
     for (const std::string& subkey : subkeys)

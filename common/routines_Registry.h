@@ -23,7 +23,10 @@ enum class TRootKeys {
 const rtl::TEnumInfo& EnumInfo(TRootKeys);
 
 // One open key at a time under a root key (HKEY_CURRENT_USER until told otherwise). Closes its
-// key when destroyed.
+// key when destroyed. Keys are opened with the access their use needs (a user who may not write
+// under HKEY_LOCAL_MACHINE can still read there) and always in the 32-bit view of the registry,
+// where the 32-bit setup program, its uninstaller and Windows' list of programs meet, whichever
+// build opens them.
 class TRegistry {
 public:
     TRegistry() = default;
@@ -34,8 +37,11 @@ public:
     HKEY RootKey() const { return FRootKey; }
     void SetRootKey(HKEY root);
 
-    // Opens Key (creating it when CanCreate is set) as the current key; false when it cannot.
+    // Opens Key (creating it when CanCreate is set) for reading and writing as the current key;
+    // false when it cannot.
     bool OpenKey(const std::string& key, bool canCreate);
+    // Opens Key for reading only as the current key; false when it is missing or unreadable.
+    bool OpenKeyReadOnly(const std::string& key);
     void CloseKey();
     bool KeyExists(const std::string& key) const;
     bool ValueExists(const std::string& name) const;

@@ -45,6 +45,28 @@ int PercentOf(double x, double y) {
     return y == 0 ? 0 : static_cast<int>(std::lround(x / y * 100));
 }
 
+// A new empty file "bat....1" in the temporary folder for a downloaded archive. The name
+// generator's placeholders ("bat....tmp") reserve the name only until the archive's file exists.
+std::string CreateTemporaryArchive(const std::string& name) {
+    std::vector<std::string> placeholders;
+    std::string archive;
+    for (int attempt = 0; attempt < 100 && archive.empty(); ++attempt) {
+        placeholders.push_back(CreateTempBatchName(true));
+        const std::string candidate = ChangeFileExt(placeholders.back(), ".1");
+        const HANDLE file = CreateFileW(Widen(candidate).c_str(), GENERIC_WRITE, 0, nullptr,
+                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+            archive = candidate;
+        }
+    }
+    for (const std::string& placeholder : placeholders)
+        DeleteFileW(Widen(placeholder).c_str());
+    if (archive.empty())
+        throw IEFileRelated("%s cannot create a temporary file for its downloaded archive", name);
+    return archive;
+}
+
 // Shows the hourglass for its lifetime.
 class THourglass {
 public:
@@ -164,8 +186,7 @@ void TFileRelated::DownloadArchive() {
                             "the TInstall component has not been properly filled in",
                             Name());
     }
-    // The name generator's empty placeholder stays behind in the temporary directory.
-    FLocalArchivePath = ChangeFileExt(CreateTempBatchName(true), ".1");
+    FLocalArchivePath = CreateTemporaryArchive(Name());
     const auto cancelled = [&] {
         DeleteFileW(Widen(FLocalArchivePath).c_str());
         FLocalArchivePath.clear();

@@ -263,7 +263,7 @@ std::string TCustomInstallFile::SourcePath() const {
 }
 
 std::string TCustomInstallFile::DestinationPath() {
-    return IncludeTrailingBackslash(GetDestPath()) + FDestName;
+    return IncludeTrailingBackslash(GetDestPath()) + InstalledName();
 }
 
 bool TCustomInstallFile::HasOwnArchive() const {
@@ -470,6 +470,7 @@ void TCustomInstallFile::TellContainer(int code, TPersistent* po) {
 
 void TCustomInstallFile::Install() {
     FInUse = false;
+    FReplacementName.clear();
     try {
         TellContainer(ieFileInstalling, this);
         if (OnBeforeInstall)
@@ -556,7 +557,8 @@ void TCustomInstallFile::Extract(TBrkwCompress& engine) {
                                   FFileName);
     engine.SetCompressedFile(archive);
     engine.SetExtractDirectory(destDir);
-    engine.SetDestFileName(FDestName);
+    // A file in use waits under its replacement name for the restart.
+    engine.SetDestFileName(FInUse ? FReplacementName : InstalledName());
     // The overwrite rule was applied to the destination before (and a file in use given another
     // name): here the file is always written. The engine puts it in place only when complete.
     engine.SetOverwrite(TOverwriteType::owAlways);
@@ -566,7 +568,8 @@ void TCustomInstallFile::Extract(TBrkwCompress& engine) {
     };
     engine.OnStatus = [this](TBrkwCompress&, const TlzhFileStats& stats) { StatusHandler(stats); };
     SetFiles(engine, SourcePath());
-    engine.ExtractFiles();
+    // By FileID too: two files can be stored under one name (cut, or in the archive's code page).
+    engine.ExtractFiles(FUniqueID);
 }
 
 void TCustomInstallFile::Aborted() {
@@ -587,12 +590,13 @@ void TCustomInstallFile::PrepareReplace() {
     const std::string dir = IncludeTrailingBackslash(GetDestPath());
     std::string alt;
     for (int n = 1;; ++n) {
-        alt = ChangeFileExt(FDestName, "." + std::to_string(n));
+        alt = ChangeFileExt(InstalledName(), "." + std::to_string(n));
         if (!FileExists(dir + alt))
             break;
     }
     const std::string newPath = dir + alt;
-    SetDestName(alt);
+    // DestName stays: everything recorded of the file names where it will stand.
+    FReplacementName = alt;
     const std::string oldShort = GetShortPath(dest);
     const std::string newShort = IncludeTrailingBackslash(ExtractFilePath(oldShort)) + alt;
     TCustomInstall* engine = InstallProgram().Engine;
@@ -630,7 +634,7 @@ void TCustomInstallFile::PrepareReplace() {
 void TCustomInstallFile::AfterInstallSteps() {
     if (FRegisterAsHelp)
         WriteRegString(TRootKeys::hkLocalMachine, "\\SOFTWARE\\Microsoft\\Windows\\Help",
-                       UpperCase(FDestName), GetDestPath());
+                       UpperCase(InstalledName()), GetDestPath());
     if (FUpdateDLLCounter)
         IncrementSharedDllCount();
     TCustomInstall* engine = InstallProgram().Engine;
@@ -686,7 +690,7 @@ namespace {
 // The server to register must stand at its destination.
 std::string ServerPath(TCustomInstallFile& file) {
     const std::string path = file.DestinationPath();
-    if (Trim(file.GetDestPath() + file.DestName()).empty() || !FileExists(path))
+    if (Trim(file.GetDestPath() + file.InstalledName()).empty() || !FileExists(path))
         throw IECustomInstallFile("Cannot compress,copy, or install the following file because "
                                   "it's destination directory is blank. File is :%s",
                                   file.Name());

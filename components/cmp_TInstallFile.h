@@ -34,7 +34,7 @@ public:
     // Published.
     // After installing, register the file as an ActiveX server.
     bool ActiveX() const { return FActiveX; }
-    // The file name at the destination; in use, the alternate name for the rest of the run.
+    // The file name at the destination; empty means FileName (InstalledName).
     const std::string& DestName() const { return FDestName; }
     // The source file's name, and the directory on the author's machine it is read from.
     const std::string& FileName() const { return FFileName; }
@@ -77,8 +77,15 @@ public:
 
     // IncludeFromDir + FileName: the key in the archive and among the container's files.
     std::string SourcePath() const;
-    // The destination directory + DestName.
+    // The name the file has at its destination: DestName, or FileName when DestName is empty.
+    const std::string& InstalledName() const { return FDestName.empty() ? FFileName : FDestName; }
+    // The destination directory + InstalledName: where the file stands, in this run or after
+    // the restart that replaces a file in use. The uninstall log, the shared-DLL count, the help
+    // index and shortcuts name it.
     std::string DestinationPath();
+    // The name the file was extracted under because the destination was in use (InUse), in the
+    // destination directory until the restart moves it into place; empty otherwise.
+    const std::string& ReplacementName() const { return FReplacementName; }
     // The file's data travel in a small archive of its own when it comes from the net.
     bool HasOwnArchive() const;
 
@@ -151,6 +158,7 @@ private:
     void TellContainer(int code, rtl::TPersistent* po);
 
     bool FInUse = false;
+    std::string FReplacementName;
     bool FShouldInstall = false;
     int FCompressedSize = 0;
     bool FCompressedInThisBuild = false;

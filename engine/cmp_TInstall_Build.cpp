@@ -3,7 +3,8 @@
 // into setup.1, copies the loading program as setup.exe and appends both archives to it with the
 // extraction info block, so that setup.exe alone carries the whole distribution. A transfer (-f),
 // run from that self-extracting setup.exe, copies it onto floppy disks, spanning files.1 over as
-// many disks as it needs. Both run before the message loop; their errors end in a message box.
+// many disks as it needs. Both run before the message loop; their errors end in a message box, or
+// in the report file that the author tool names on BUILD.INF's second line.
 #include "engine/cmp_TInstall.h"
 
 #include "archive/routines_FileStreams.h"
@@ -29,14 +30,94 @@ void ProcessMessages() {
         forms::Application->ProcessMessages();
 }
 
-// A build or transfer reports its outcome to the author in a plain message box and ends.
-void ShowAndTerminate(const std::string& message, int exitCode) {
+// A build or transfer reports its outcome and ends: a failure goes into Report when one is named
+// (the author tool reads it and nothing waits for a click), otherwise into a plain message box.
+void ShowAndTerminate(const std::string& message, int exitCode, const std::string& report = {}) {
     if (!forms::Application)
         return;
-    if (!message.empty())
+    const auto file = message.empty() || report.empty()
+                          ? nullptr
+                          : TFileStream::Open(report, TFileMode::fmCreate);
+    const std::int64_t size = static_cast<std::int64_t>(message.size());
+    const bool reported = file && file->Write(message.data(), size) == size && file->Flush();
+    if (!message.empty() && !reported)
         forms::Application->MessageBox(message, forms::Application->Title(), MB_OK);
     forms::Application->ExitCode = exitCode;
     forms::Application->Terminate();
+}
+
+// Removes Dir with everything in it; what cannot be removed stays.
+void RemoveTree(const std::string& dir) {
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(Widen(dir + "\\*").c_str(), &found);
+    for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileW(search, &found)) {
+        const std::string name = Narrow(found.cFileName);
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = dir + "\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            RemoveTree(path);
+        else
+            DeleteFileW(Widen(path).c_str());
+    }
+    if (search != INVALID_HANDLE_VALUE)
+        FindClose(search);
+    RemoveDirectoryW(Widen(dir).c_str());
+}
+
+// Moves everything in From into To, replacing files of the same name and merging folders; From
+// is removed. With CheckOnly nothing moves: a file whose place a folder takes (or the other way
+// round) is refused, so that a distribution is not left half replaced.
+void MoveInto(const std::string& from, const std::string& to, bool checkOnly) {
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(Widen(from + "\\*").c_str(), &found);
+    struct TSearch {
+        HANDLE Handle;
+        ~TSearch() {
+            if (Handle != INVALID_HANDLE_VALUE)
+                FindClose(Handle);
+        }
+    } closer{search};
+    for (BOOL more = search != INVALID_HANDLE_VALUE; more; more = FindNextFileW(search, &found)) {
+        const std::string name = Narrow(found.cFileName);
+        if (name == "." || name == "..")
+            continue;
+        const std::string source = from + "\\" + name, target = to + "\\" + name;
+        const bool folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        const DWORD existing = GetFileAttributesW(Widen(target).c_str());
+        if (checkOnly) {
+            if (existing != INVALID_FILE_ATTRIBUTES &&
+                ((existing & FILE_ATTRIBUTE_DIRECTORY) != 0) != folder)
+                throw IEInstall("Cannot put the built %s into place: %s is in the way", source,
+                                target);
+            if (folder && existing != INVALID_FILE_ATTRIBUTES)
+                MoveInto(source, target, true);
+        } else if (folder) {
+            ForceDirectories(target);
+            MoveInto(source, target, false);
+        } else if (!MoveFileExW(Widen(source).c_str(), Widen(target).c_str(),
+                                MOVEFILE_REPLACE_EXISTING)) {
+            throw IEInstall("Cannot move the built file %s into place as %s (error %d)", source,
+                            target, static_cast<int>(GetLastError()));
+        }
+    }
+    if (!checkOnly)
+        RemoveDirectoryW(Widen(from).c_str());
+}
+
+// A new folder of this build's own inside Dir, on the same disk, so that the finished files can
+// be moved into place.
+std::string CreateStagingFolder(const std::string& dir) {
+    ForceDirectories(dir);
+    for (DWORD n = GetTickCount(), attempt = 0; attempt < 1000; ++n, ++attempt) {
+        const std::string folder =
+            IncludeTrailingBackslash(dir) + "~build" + std::to_string(n % 100000) + ".tmp";
+        if (CreateDirectoryW(Widen(folder).c_str(), nullptr))
+            return folder;
+        if (GetLastError() != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    throw IEInstall("Cannot create a folder for the build in %s", dir);
 }
 
 void PutInt(std::uint8_t* p, std::int32_t v) {
@@ -120,8 +201,10 @@ void CopyFilesToDisks(TBrkwCompress& engine, const std::string& source, std::int
 TExtractionInfo ReadExtractionInfo(const std::string& path) {
     const auto exe = TFileStream::Open(path, TFileMode::fmOpenRead);
     std::uint8_t block[kBlockSize];
+    // A block without its mark is no extraction info either.
     if (!exe || exe->Size() < kBlockSize || !exe->SetPosition(exe->Size() - kBlockSize) ||
-        exe->Read(block, kBlockSize) != kBlockSize)
+        exe->Read(block, kBlockSize) != kBlockSize || block[0] != sizeof kSelfExtracting - 1 ||
+        std::memcmp(block + 1, kSelfExtracting, sizeof kSelfExtracting - 1) != 0)
         throw IEInstall("Could not read the extraction info from the archive file %s when trying "
                         "to find the correct offset into the self extracting file",
                         path);
@@ -131,6 +214,7 @@ TExtractionInfo ReadExtractionInfo(const std::string& path) {
 // ---- Building (-b)
 
 void TCustomInstall::BuildFromBuildInf() {
+    std::string report;
     try {
         const std::string inf =
             IncludeTrailingBackslash(ExtractFilePath(ThisModuleFileName())) + "BUILD.INF";
@@ -146,11 +230,27 @@ void TCustomInstall::BuildFromBuildInf() {
         if (lines.Count() == 0)
             throw IEInstall(
                 "Must be 1 line in BUILD.INF. This line should specify the build directory");
-        // A blank line leaves the build directory empty: the files go to the current directory.
-        BuildDistribution(ThisModuleFileName(), Trim(lines[0]), true);
+        // A second line names the file that receives a failure instead of a message box.
+        if (lines.Count() > 1)
+            report = Trim(lines[1]);
+        // A blank first line builds into the current directory.
+        std::string target = ExcludeTrailingBackslash(Trim(lines[0]));
+        if (target.empty())
+            target = GetCurrentDir();
+        // The distribution is built beside its place and moved there only when complete: a
+        // failed build leaves nothing that looks like a distribution.
+        const std::string staging = CreateStagingFolder(target);
+        try {
+            BuildDistribution(ThisModuleFileName(), staging, true);
+            MoveInto(staging, target, true);
+            MoveInto(staging, target, false);
+        } catch (...) {
+            RemoveTree(staging);
+            throw;
+        }
         ShowAndTerminate("", 0);
     } catch (const std::exception& e) {
-        ShowAndTerminate(e.what(), 1);
+        ShowAndTerminate(e.what(), 1, report);
     }
 }
 
@@ -159,6 +259,9 @@ void TCustomInstall::BuildDistribution(const std::string& installProgram,
     if (standAlone && !FUseLoadingProgram)
         throw IEInstall("Cannot build a stand alone executable if the UseLoadingProgram property "
                         "of the TInstall is set to False");
+    if (InstallProgram().InstallFiles.Count() == 0)
+        throw IEInstall("The project has no files to install: its distribution would install "
+                        "nothing. Add a TInstallFile to the project");
     const std::string dir = buildDir.empty() ? std::string() : IncludeTrailingBackslash(buildDir);
     const std::string setupExe = dir + "setup.exe", setup1 = dir + "setup.1",
                       files1 = dir + "files.1";
@@ -367,6 +470,13 @@ void TCustomInstall::TransferToFloppies(const std::string& drive) {
         SetWaitCursor(false);
         ShowAndTerminate(e.what(), 1);
         ProcessMessages();
+    }
+    // The loading program's copy of this program is no longer needed, whatever the outcome.
+    try {
+        WriteCleanupBatch();
+    } catch (const std::exception& e) {
+        if (forms::Application)
+            forms::Application->ShowException(e);
     }
 }
 

@@ -62,7 +62,32 @@ bool RunningInLibrary() {
 bool IsEmptyKey(const std::string& key) {
     TRegistry registry;
     registry.SetRootKey(HKEY_LOCAL_MACHINE);
-    return registry.OpenKey(key, false) && registry.GetKeyNames().empty();
+    return registry.OpenKeyReadOnly(key) && registry.GetKeyNames().empty();
+}
+
+// Path in its long form, so that two spellings of one folder compare equal.
+std::string LongPath(const std::string& path) {
+    const std::wstring wide = Widen(path);
+    std::wstring full(GetLongPathNameW(wide.c_str(), nullptr, 0), L'\0');
+    const DWORD n =
+        full.empty() ? 0
+                     : GetLongPathNameW(wide.c_str(), full.data(), static_cast<DWORD>(full.size()));
+    return n == 0 || n >= full.size() ? path : Narrow(std::wstring_view(full.data(), n));
+}
+
+// Dir is a folder that the loading program made for its run: "BWS", eight hexadecimal digits and
+// ".tmp", right inside the user's temporary folder. No other folder may be removed whole.
+bool IsLoadersPrivateFolder(const std::string& dir) {
+    const std::string folder = ExcludeTrailingBackslash(dir);
+    const std::string name = UpperCase(ExtractFileName(folder));
+    if (name.size() != 15 || name.compare(0, 3, "BWS") != 0 || name.compare(11, 4, ".TMP") != 0 ||
+        name.find_first_not_of("0123456789ABCDEF", 3) != 11)
+        return false;
+    wchar_t temp[MAX_PATH + 1];
+    const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+    return n > 0 && n <= MAX_PATH &&
+           SameText(ExcludeTrailingBackslash(LongPath(ExtractFilePath(folder))),
+                    ExcludeTrailingBackslash(LongPath(Narrow(std::wstring_view(temp, n)))));
 }
 
 } // namespace
@@ -78,7 +103,9 @@ std::string TCustomInstall::FindInstallRecord(bool create) {
 
     TRegistry records;
     records.SetRootKey(HKEY_LOCAL_MACHINE);
-    if (!records.OpenKey(kInstallRecords, true))
+    // Looking needs reading only; the list is made when a record is to be created.
+    if (!(create ? records.OpenKey(kInstallRecords, true)
+                 : records.OpenKeyReadOnly(kInstallRecords)))
         return {};
     const std::vector<std::string> names = records.GetKeyNames();
     // The program may have been moved: its size and time identify it, not its path.
@@ -89,11 +116,13 @@ std::string TCustomInstall::FindInstallRecord(bool create) {
         std::string path;
         double created = 0;
         int size = 0;
-        if (!record.OpenKey(key, false) || !record.ReadString("Path", path) ||
+        if (!record.OpenKeyReadOnly(key) || !record.ReadString("Path", path) ||
             !record.ReadBinary("CreationDate", &created, sizeof(created)) ||
             !record.ReadInteger("Size", size))
             continue;
         if (std::fabs(created - programTime) < 1e-7 && size == programSize) {
+            // The record notes this run where it may be written.
+            record.OpenKey(key, false);
             record.WriteBinary("LastRunDate", &runStart, sizeof(runStart));
             record.WriteString("Path", programPath);
             record.FlushKey();
@@ -134,7 +163,7 @@ void TCustomInstall::RemoveInstallRecord() {
         return;
     TRegistry registry;
     registry.SetRootKey(HKEY_LOCAL_MACHINE);
-    if (registry.OpenKey(record, false)) {
+    if (registry.OpenKeyReadOnly(record)) {
         // The archives this run downloaded go with their record; a file that stays is no error.
         for (const std::string& name : registry.GetKeyNames()) {
             const std::string sub = IncludeTrailingBackslash(record) + name;
@@ -170,8 +199,8 @@ void TCustomInstall::ReadUnfinishedList(TStrings& list) {
     list.Clear();
     const std::string key = UnfinishedKey();
     HKEY unfinished = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Widen(key.substr(1)).c_str(), 0, KEY_READ, &unfinished) !=
-        ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, Widen(key.substr(1)).c_str(), 0,
+                      KEY_READ | KEY_WOW64_32KEY, &unfinished) != ERROR_SUCCESS)
         return;
     std::vector<std::string> names;
     for (DWORD i = 0;; ++i) {
@@ -266,13 +295,16 @@ void TCustomInstall::ResumeAfterReboot() {
 void TCustomInstall::WriteCleanupBatch() {
     if (!FUseLoadingProgram || HasSwitch(TInstallSwitch::sD) || !HasSwitch(TInstallSwitch::sC))
         return;
+    // -c from anywhere else (a user's own folder) removes nothing.
+    const std::string program = ThisModuleFileName();
+    const std::string dir = ExtractFilePath(program);
+    if (!IsLoadersPrivateFolder(dir))
+        return;
     bool proceed = true;
     if (OnBeforeCleanup)
         OnBeforeCleanup(this, proceed);
     if (!proceed)
         return;
-    const std::string program = ThisModuleFileName();
-    const std::string dir = ExtractFilePath(program);
     for (int i = 0; i < FPresetupFiles->Count(); ++i)
         DeleteFileW(Widen(dir + ExtractFileName((*FPresetupFiles)[i])).c_str());
     if (RunningInLibrary())

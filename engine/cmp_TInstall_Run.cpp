@@ -50,18 +50,6 @@ std::int32_t GetInt(const std::uint8_t* p) {
     return v;
 }
 
-// The position of files.1 inside the self-extracting program Path, by its extraction info block;
-// 0 when the block names none.
-std::int32_t AppendedFilesPosition(const std::string& path) {
-    const auto exe = TFileStream::Open(path, TFileMode::fmOpenRead);
-    std::uint8_t block[56];
-    if (!exe || exe->Size() < 56 || !exe->SetPosition(exe->Size() - 56) ||
-        exe->Read(block, 56) != 56 || block[0] != 14 ||
-        std::memcmp(block + 1, "SELFEXTRACTING", 14) != 0)
-        throw IEInstall("The self-extracting setup program %s has no extraction information", path);
-    return GetInt(block + 24);
-}
-
 // ActiveX registrations that failed while other files were still missing, now for good.
 void CompleteDeferredRegistrations() {
     TCustomInstallFileList& deferred = InstallProgram().DeferredRegistrations;
@@ -93,7 +81,7 @@ void TCustomInstall::Process() {
     InstallProgram().InstallRecordKey = FindInstallRecord(true);
     ClearUnfinishedList();
     if (HasSwitch(TInstallSwitch::sE) && SharedBrkwCompress())
-        SharedBrkwCompress()->SetOffset(AppendedFilesPosition(GetArchivePath()));
+        SharedBrkwCompress()->SetOffset(ReadExtractionInfo(GetArchivePath()).Files1First);
     ReadInfoFromArchive();
     if (OnAfterInitialized)
         OnAfterInitialized(this);
@@ -309,10 +297,12 @@ void TCustomInstall::HandleException(TComponent*, const std::exception& e) {
             if (FRunAutomatic)
                 ShutdownAfterInstall();
         } else {
-            // The install record stays: the next run of this program finds it again.
+            // The install record stays: the next run of this program finds it again. The loading
+            // program's copy goes: the next run unpacks its own.
             Log(std::string("Installation failed (exit code 1603): ") + e.what());
             SetExitCode(ecFailure);
             NotifyBadInstall();
+            WriteCleanupBatch();
             if (forms::Application)
                 forms::Application->ShowException(e);
             ShutdownAfterInstall();

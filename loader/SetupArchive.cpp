@@ -98,6 +98,32 @@ bool ReadAt(HANDLE file, std::int64_t position, void* buffer, DWORD count) {
     Stop(message);
 }
 
+// True when the path segment S of Length characters is a name Windows takes for a device, not a
+// file (as the archive engine's DeviceSegment): CON, PRN, AUX, NUL, CONIN$, CONOUT$, COM0..COM9
+// and LPT0..LPT9 (also with a superscript 1, 2 or 3), in any case, with or without an extension.
+bool IsDevice(const wchar_t* s, int length) {
+    int n = 0;
+    while (n < length && s[n] != L'.')
+        ++n;
+    while (n > 0 && s[n - 1] == L' ')
+        --n;
+    wchar_t base[8];
+    if (n < 3 || n > 7)
+        return false;
+    for (int i = 0; i < n; ++i)
+        base[i] = s[i] >= L'a' && s[i] <= L'z' ? static_cast<wchar_t>(s[i] - 32) : s[i];
+    base[n] = 0;
+    static const wchar_t* const devices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
+    for (const wchar_t* device : devices)
+        if (lstrcmpW(base, device) == 0)
+            return true;
+    const bool port = n == 4 && ((base[0] == L'C' && base[1] == L'O' && base[2] == L'M') ||
+                                 (base[0] == L'L' && base[1] == L'P' && base[2] == L'T'));
+    const wchar_t digit = base[3];
+    return port &&
+           ((digit >= L'0' && digit <= L'9') || digit == 0xB9 || digit == 0xB2 || digit == 0xB3);
+}
+
 // A file header of the archive, checked: its data lies inside the archive, and its name has a
 // file-name part of its own.
 struct THeader {
@@ -138,6 +164,20 @@ void THeader::Read(std::int64_t& position) {
     const wchar_t* part = Name.Chars() + b;
     const bool noFile =
         e == b || (part[0] == L'.' && (e - b == 1 || (e - b == 2 && part[1] == L'.')));
+    // A device's name in any segment: the file would be "unpacked" into the device.
+    for (int from = 0, i = 0; i <= Name.Length(); ++i) {
+        const wchar_t c = Name.Chars()[i];
+        if (c != 0 && c != L'\\' && c != L'/' && c != L':')
+            continue;
+        if (IsDevice(Name.Chars() + from, i - from)) {
+            TText message(L"The setup file ");
+            Stop(message.Add(Archive->Path)
+                     .Add(L" holds a file named after the device ")
+                     .Add(Name.Chars() + from, i - from)
+                     .Add(L" and cannot be unpacked."));
+        }
+        from = i + 1;
+    }
 
     First = Archive->First + GetInt(Record + DataStartAt);
     Last = Archive->First + GetInt(Record + EndPositionAt);

@@ -206,6 +206,7 @@ TClassInfo& TCustomLoginInformation::StaticClass() {
             b.Property("Directory", &T::Directory, &T::SetDirectory, "");
             b.Property("Hostname", &T::Hostname, &T::SetHostname, "");
             b.Property("Password", &T::Password, &T::SetPassword, "");
+            b.Property("Port", &T::Port, &T::SetPort, 0);
             b.Property("Protocol", &T::Protocol, &T::SetProtocol, TInternetProtocol::ipHTTP);
             b.Property("Username", &T::Username, &T::SetUsername, "");
         });
@@ -331,7 +332,8 @@ void TCustomNetInstallLocation::Connect() {
             userArg = user.c_str();
             passwordArg = password.c_str();
         }
-        const INTERNET_PORT port = login.Protocol() == TInternetProtocol::ipHTTPS
+        const INTERNET_PORT port = login.Port() != 0 ? login.Port()
+                                   : login.Protocol() == TInternetProtocol::ipHTTPS
                                        ? INTERNET_DEFAULT_HTTPS_PORT
                                        : INTERNET_INVALID_PORT_NUMBER; // the protocol's default
         FConnection = FWinINet->InternetConnect(

@@ -20,8 +20,8 @@ namespace bw {
 
 class TCustomNetInstallLocation;
 
-// ipHTTPS fetches over TLS on the default port 443 and refuses a certificate that the machine
-// does not trust.
+// ipHTTPS fetches over TLS (on port 443 unless the login names another) and refuses a
+// certificate that the machine does not trust.
 enum class TInternetProtocol { ipFTP, ipHTTP, ipHTTPS };
 const rtl::TEnumInfo& EnumInfo(TInternetProtocol);
 
@@ -92,8 +92,8 @@ std::string LastResponseText();
 
 // ---- Login settings
 
-// Where and how a location logs in. Assigning one to another copies the six settings; each keeps
-// its own location.
+// Where and how a location logs in. Assigning one to another copies the seven settings; each
+// keeps its own location.
 class TCustomLoginInformation : public rtl::TPersistent {
 public:
     RTL_DECLARE_CLASS()
@@ -109,6 +109,9 @@ public:
     void SetHostname(const std::string& v) { FHostname = v; }
     const std::string& Password() const { return FPassword; }
     void SetPassword(const std::string& v) { FPassword = v; }
+    // The server's port; 0 means the protocol's own (21, 80, 443).
+    std::uint16_t Port() const { return FPort; }
+    void SetPort(std::uint16_t v) { FPort = v; }
     TInternetProtocol Protocol() const { return FProtocol; }
     void SetProtocol(TInternetProtocol v) { FProtocol = v; }
     const std::string& Username() const { return FUsername; }
@@ -126,6 +129,7 @@ private:
     std::string FDirectory;
     std::string FHostname;
     std::string FPassword;
+    std::uint16_t FPort = 0;
     TInternetProtocol FProtocol = TInternetProtocol::ipHTTP;
     std::string FUsername;
 };

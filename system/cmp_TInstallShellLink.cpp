@@ -223,7 +223,7 @@ void TCustomInstallShellLink::SetObjectLink(TInstallContainer* v) {
     FObjectLocationType = InstallProgram().StandardSpecifiers.Find<TpsObjectLink>();
     FObjectLocation.clear();
     if (const auto* file = dynamic_cast<TCustomInstallFile*>(v))
-        FLinkName = ChangeFileExt(file->DestName(), ".lnk");
+        FLinkName = ChangeFileExt(file->InstalledName(), ".lnk");
     else if (const auto* group = dynamic_cast<TInstallFileGroup*>(v))
         FLinkName = group->GroupName() + ".lnk";
     else

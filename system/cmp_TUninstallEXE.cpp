@@ -89,9 +89,11 @@ void TUninstallEXE::WriteUninstallLog(const std::string& key) {
     const std::string path = DestinationPath();
     const TRootKeys root = TRootKeys::hkLocalMachine;
     WriteRegString(root, key, "DisplayName", product);
-    // The uninstaller takes the product name, blanks and all, as the rest of its command line.
-    WriteRegString(root, key, "UninstallString", path + " " + product);
-    WriteRegString(root, key, "QuietUninstallString", path + " /S " + product);
+    // The uninstaller takes the product name, blanks and all, as the rest of its command line;
+    // the program's path is quoted, since it usually holds blanks ("Program Files").
+    const std::string program = "\"" + path + "\"";
+    WriteRegString(root, key, "UninstallString", program + " " + product);
+    WriteRegString(root, key, "QuietUninstallString", program + " /S " + product);
     WriteRegString(root, key, "DisplayVersion", information.Version());
     WriteRegString(root, key, "Publisher", information.CompanyName());
     WriteRegString(root, key, "InstallLocation", engine->GetDestPath());

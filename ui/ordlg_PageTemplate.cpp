@@ -68,8 +68,10 @@ void TTemplatePage::ReadLayout(const wchar_t* resource) {
     if (!text)
         throw IException("The program has no layout %s for the page %s", name, ClassName());
     TObjectNode tree = ParseProject(*text, name);
-    // The template and the buttons are read into whichever page inherits them.
+    // The template and the buttons are read into whichever page inherits them, and the page
+    // keeps its name: two pages of one layout may stand in one chain.
     tree.ClassName = ClassName();
+    tree.Name = Name();
     TReadOptions options;
     options.FileName = name;
     ReadProject(tree, *this, options);

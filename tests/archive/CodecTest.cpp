@@ -128,6 +128,40 @@ TEST(Codec, CorruptDataIsTheWordError) {
     }
 }
 
+// A stream destroyed without Finish is finished then, not left cut off; while an exception
+// unwinds it is abandoned (that exception tells of the failure), and a destination file that
+// cannot take the rest is cut back to where the stream began.
+TEST(Codec, DestroyingWithoutFinishCompletesTheStreamOrLeavesNoPartOfIt) {
+    const TBytes data = test::TextBytes(300000);
+    TMemoryStream dest;
+    {
+        TCompressionStream zip(TCompressionLevel::colMax, dest);
+        zip.Write(data.data(), static_cast<std::int64_t>(data.size()));
+    }
+    EXPECT_EQ(Uncompress(dest.Bytes(), data.size()), data);
+
+    TMemoryStream abandoned;
+    try {
+        TCompressionStream zip(TCompressionLevel::colMax, abandoned);
+        zip.Write(data.data(), static_cast<std::int64_t>(data.size()));
+        throw rtl::Exception("cancelled");
+    } catch (const rtl::Exception& e) {
+        EXPECT_STREQ(e.what(), "cancelled");
+    }
+    EXPECT_EQ(abandoned.Bytes().size(), 0u); // not finished: its 64 KB buffer never filled
+
+    test::TScratchDir dir;
+    auto file = TFileStream::Open(dir / "full.bin", TFileMode::fmCreate);
+    ASSERT_TRUE(file);
+    file->Write("kept", 4);
+    file->SetCapacity(100); // the stream's end does not fit
+    {
+        TCompressionStream zip(TCompressionLevel::colNone, *file);
+        zip.Write(data.data(), 1000);
+    }
+    EXPECT_EQ(file->Size(), 4);
+}
+
 TEST(Codec, AFailedDestinationWriteStillReleasesZlib) {
     // The leak checker of the sanitizer build watches zlib's state here.
     test::TScratchDir dir;

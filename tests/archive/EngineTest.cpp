@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
@@ -545,4 +547,199 @@ TEST_F(Engine, CopyUncompressedFollowsTheRule) {
     Compress.SetOverwrite(TOverwriteType::owAlways);
     EXPECT_EQ(ErrorOf([&] { Compress.CopyUncompressed(Dir / "none.bin", Dir / "n2.bin"); }),
               "Cannot open the file " + (Dir / "none.bin"));
+}
+
+// Names outside Windows-1252 are stored with "?", and long paths cut: files stored alike are
+// told apart by the FileID each add gave them, and an add that could not be told apart from a
+// file already there is refused before the archive changes.
+TEST_F(Engine, FilesStoredAlikeAreFoundByTheirFileID) {
+    const std::string ef = Source("\xD0\xA4.txt", test::TextBytes(3000, 1));  // "Ф.txt"
+    const std::string zhe = Source("\xD0\x96.txt", test::TextBytes(4000, 2)); // "Ж.txt"
+    // Two folders whose paths share their first 100 characters.
+    std::string deep[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string folder = Dir / (std::string(110, 'd') + std::to_string(i));
+        fs::create_directories(fs::u8path(folder));
+        deep[i] = folder + PathDelim + "same.txt";
+        test::WriteFile(deep[i], test::TextBytes(5000 + 1000 * i, 3 + i));
+    }
+    Add({ef}, 1);
+    Add({zhe}, 2, TlzhCommand::lzcOnlyAdd);
+    Add({deep[0]}, 3, TlzhCommand::lzcOnlyAdd);
+    Add({deep[1]}, 4, TlzhCommand::lzcOnlyAdd);
+    ASSERT_EQ(Compress.FileCount(), 4);
+    TlzhFileStats stats;
+    Compress.GetFileStats(3, stats);
+    EXPECT_EQ(stats.Header.FileName().size(), 100u);
+    Compress.GetFileStats(2, stats);
+    EXPECT_EQ(stats.Header.AnsiFileName(), [&] {
+        Compress.GetFileStats(3, stats);
+        return stats.Header.AnsiFileName();
+    }());
+    const TBytes archive = test::ReadFile(Archive);
+
+    struct Case {
+        std::string entry;
+        int id;
+        std::string source;
+    } cases[] = {{zhe, 2, zhe}, {ef, 1, ef}, {deep[1], 4, deep[1]}, {deep[0], 3, deep[0]}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        rtl::TStringList list;
+        list.Add(c.entry);
+        Compress.SetFilesToProcess(list);
+        Compress.SetDestFileName("got.txt");
+        Compress.ExtractFiles(c.id);
+        EXPECT_EQ(test::ReadFile(Out + PathDelim + "got.txt"), test::ReadFile(c.source));
+    }
+    EXPECT_EQ(ErrorOf([&] {
+                  rtl::TStringList list;
+                  list.Add(zhe);
+                  Compress.SetFilesToProcess(list);
+                  Compress.ExtractFiles(3);
+              }),
+              "The file <" + zhe + "> was not found in the archive <" + Archive + ">");
+
+    // Stored alike with the same FileID: refused, in one call or appended, and the archive
+    // stays as it was.
+    const auto refusal = [&](const std::string& path, int id, const std::string& stored) {
+        return "Cannot add the file " + path + " to the archive " + Archive +
+               ": another file there is stored under the same name (" + stored + ") and FileID (" +
+               std::to_string(id) + "), so the two could not be told apart";
+    };
+    const std::string storedZhe = ExtractFilePath(zhe) + "?.txt";
+    Compress.GetFileStats(3, stats);
+    const std::string storedDeep = stats.Header.FileName();
+    struct Refused {
+        const char* what;
+        std::vector<std::string> entries;
+        int id;
+        std::string message;
+    } refused[] = {
+        {"appended with the FileID of the one there", {zhe}, 1, refusal(zhe, 1, storedZhe)},
+        {"a long path appended", {deep[1]}, 3, refusal(deep[1], 3, storedDeep)},
+        {"two of one call",
+         {Source("a.txt", {1}), deep[0], deep[1]},
+         9,
+         refusal(deep[1], 9, storedDeep)},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(ErrorOf([&] { Add(r.entries, r.id, TlzhCommand::lzcOnlyAdd); }), r.message);
+        EXPECT_EQ(test::ReadFile(Archive), archive);
+        EXPECT_EQ(Compress.FileCount(), 4);
+    }
+}
+
+// Sizes and positions are 32-bit fields: a file or an archive of 2 GiB or more is refused with
+// a message that names it, and an archive appended to stays as it was. Sparse files: nothing
+// near 2 GiB is written.
+TEST_F(Engine, FilesAndArchivesOf2GiBAreRefused) {
+    const auto sparse = [](const std::string& path, std::int64_t size) {
+        auto f = TFileStream::Open(path, TFileMode::fmOpenReadWrite);
+        ASSERT_TRUE(f && f->SetPosition(size) && f->Truncate()) << path;
+    };
+    const std::string huge = Source("huge.bin", {1});
+    sparse(huge, std::int64_t{1} << 31);
+    const std::string small = Source("small.txt", test::TextBytes(1000));
+    Add({small}, 1);
+    const TBytes before = test::ReadFile(Archive);
+    EXPECT_EQ(ErrorOf([&] { Add({huge}, 2, TlzhCommand::lzcOnlyAdd); }),
+              "Cannot add the file " + huge +
+                  ": it is 2 GiB or larger, and an archive holds only files and positions below "
+                  "2 GiB (2147483648 bytes)");
+    EXPECT_EQ(test::ReadFile(Archive), before);
+
+    // An archive whose only file's header names the next one 100 bytes below 2 GiB.
+    TBytes nearly = HandArchive({HandFile("first.txt", test::TextBytes(50))});
+    const std::int32_t next = 0x7FFFFFFF - 99;
+    std::memcpy(&nearly[5 + 124], &next, 4);
+    test::WriteFile(Archive, nearly);
+    sparse(Archive, next);
+    Compress.SetCompressedFile(Dir / "other.1");
+    Compress.SetCompressedFile(Archive);
+    EXPECT_EQ(ErrorOf([&] { Add({small}, 2, TlzhCommand::lzcOnlyAdd); }),
+              "Cannot add the file " + small + ": the archive " + Archive +
+                  " would grow to 2 GiB or more, and an archive holds only files and positions "
+                  "below 2 GiB (2147483648 bytes)");
+    auto archive = TFileStream::Open(Archive, TFileMode::fmOpenRead);
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->Size(), next);
+    TBytes head(nearly.size());
+    EXPECT_EQ(archive->Read(head.data(), static_cast<std::int64_t>(head.size())),
+              static_cast<std::int64_t>(head.size()));
+    EXPECT_EQ(head, nearly);
+    archive.reset();
+    EXPECT_EQ(Compress.FileCount(), 1);
+}
+
+// A new file is written under a temporary name beside its destination: while its data are
+// being written, and after a failure part-way, no file stands under the destination's name.
+TEST_F(Engine, AFileBeingExtractedNeverStandsHalfWrittenUnderItsName) {
+    const TBytes data = test::NoiseBytes(200000);
+    const std::string big = Source("big.bin", data);
+    Add({big}, 1);
+    const std::string dest = Out + PathDelim + "big.bin";
+    int midway = 0;
+    Compress.OnStatus = [&](TBrkwCompress& c, const TlzhFileStats& s) {
+        if (s.FileDone || s.FileBytesDone == 0)
+            return;
+        ++midway;
+        EXPECT_FALSE(FileExists(dest)) << "after " << s.FileBytesDone << " bytes";
+        if (s.FileBytesDone > 100000)
+            c.SetAbort(true); // a cancel part-way: nothing is left
+    };
+    Extract({big});
+    EXPECT_GT(midway, 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(fs::u8path(Out)), fs::directory_iterator()), 0);
+    Compress.OnStatus = nullptr;
+    Extract({big});
+    EXPECT_EQ(test::ReadFile(dest), data);
+    EXPECT_EQ(std::distance(fs::directory_iterator(fs::u8path(Out)), fs::directory_iterator()), 1);
+}
+
+// What cannot be extracted is refused before anything is written, and a check refuses the same:
+// names that Windows takes for a device in any segment, and dates no file can have.
+TEST_F(Engine, DeviceNamesAndImpossibleDatesAreRefusedByExtractAndCheck) {
+    const TBytes data = test::TextBytes(500);
+    fs::create_directories(fs::u8path(Out));
+    const auto device = [&](const std::string& name, const std::string& segment) {
+        return "Cannot extract " + name + " from the archive " + Archive + ": " + segment +
+               " is the name of a device, not of a file";
+    };
+    const auto date = [&](const std::string& name) {
+        return "Cannot extract " + name + " from the archive " + Archive +
+               ": its stored date is not one a file can have";
+    };
+    struct Case {
+        std::string name;
+        double date;
+        std::string message;
+    } cases[] = {
+        {"NUL", Stamp.Value, device("NUL", "NUL")},
+        {"con", Stamp.Value, device("con", "con")},
+        {"COM1", Stamp.Value, device("COM1", "COM1")},
+        {"AUX.txt", Stamp.Value, device("AUX.txt", "AUX.txt")},
+        {"lpt1.log", Stamp.Value, device("lpt1.log", "lpt1.log")},
+        {"c:\\build\\NUL\\readme.txt", Stamp.Value, device("c:\\build\\NUL\\readme.txt", "NUL")},
+        {"nan.txt", std::nan(""), date("nan.txt")},
+        {"inf.txt", HUGE_VAL, date("inf.txt")},
+        {"-inf.txt", -HUGE_VAL, date("-inf.txt")},
+        {"far.txt", 1e12, date("far.txt")},
+        {"before-1601.txt", -200000, date("before-1601.txt")},
+        {"CONSOLE.txt", Stamp.Value, ""}, // only like a device
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::WriteFile(Archive, HandArchive({HandFile(c.name, data)}, c.date));
+        Compress.SetCompressedFile(Dir / "other.1");
+        Compress.SetCompressedFile(Archive);
+        EXPECT_EQ(ErrorOf([&] { Compress.CheckFile(0); }), c.message);
+        EXPECT_EQ(ErrorOf([&] { Extract({c.name}); }), c.message);
+        const auto written =
+            std::distance(fs::directory_iterator(fs::u8path(Out)), fs::directory_iterator());
+        EXPECT_EQ(written, c.message.empty() ? 1 : 0);
+        fs::remove_all(fs::u8path(Out));
+        fs::create_directories(fs::u8path(Out));
+    }
 }

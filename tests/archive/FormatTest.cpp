@@ -6,11 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 using namespace bw;
 using test::TBytes;
 using test::THandHeader;
 
 namespace {
+
+namespace fs = std::filesystem;
 
 const char* const Corrupt = "Could not read the file headers for the compressed file. The Archive "
                             "file could possible be corrupt";
@@ -109,22 +113,73 @@ TEST(FileHeaders, IndexAndAddErrors) {
         EBrkwCompress);
 }
 
-TEST(FileHeaders, FillFromFileCutsThePathAndOpensTheCutPath) {
+TEST(FileHeaders, FillFromFileOpensTheWholePathAndStoresItCutToFit) {
     test::TScratchDir dir;
-    const std::string base = dir / "";
-    // A path of 110 characters whose first 100 name an existing file.
-    const std::string cut = base + std::string(100 - base.size(), 'n');
-    test::WriteFile(cut, "twelve bytes");
+    // A folder that makes the path longer than 100 characters.
+    const std::string deep = dir / std::string(120, 'd');
+    fs::create_directories(fs::u8path(deep));
+    const std::string path = deep + PathDelim + "payload.txt";
+    test::WriteFile(path, "twelve bytes");
     TFileHeader h;
-    h.FillFromFile(cut + "tail.txt;second field");
-    EXPECT_EQ(h.FileName(), cut);
+    h.FillFromFile(path + ";second field");
+    EXPECT_EQ(h.SourcePath(), path);
     EXPECT_EQ(h.UncompressedSize(), 12);
     EXPECT_EQ(h.FileVersion(), ""); // no version resource
+    // The first characters of the path, "...", and the file-name part whole: 100 in all.
+    const std::string tail = std::string("...") + PathDelim + "payload.txt";
+    EXPECT_EQ(h.FileName(), path.substr(0, 100 - tail.size()) + tail);
+    EXPECT_EQ(ExtractFileName(h.FileName()), "payload.txt");
+    // The stored name is how the entry is found, whether the whole path or the stored one asks.
+    TFileHeaders headers;
+    headers.AddFromList(
+        [&] {
+            rtl::TStringList list;
+            list.Add(path);
+            return list;
+        }(),
+        false);
+    EXPECT_EQ(headers.IndexOfName(path), 0);
+    EXPECT_EQ(headers.IndexOfName(h.FileName()), 0);
+    EXPECT_EQ(headers.IndexOfName(path, 0), 0);
+    EXPECT_EQ(headers.IndexOfName(path, 7), -1);
+
+    struct Case {
+        std::string path, stored;
+    } cases[] = {
+        {std::string(100, 'a'), std::string(100, 'a')}, // fits
+        {std::string(101, 'a'), std::string(100, 'a')}, // no folder: cut at the end
+        {"C:\\" + std::string(98, 'f') + "\\name.txt",
+         "C:\\" + std::string(85, 'f') + "...\\name.txt"},
+        {"C:\\f\\" + std::string(120, 'n'), std::string(100, 'n')}, // the name alone is too long
+        // Characters, not bytes: each is one byte once stored.
+        {"\xD0\xA4" + std::string(120, 'f') + "/\xD0\x96.txt",
+         "\xD0\xA4" + std::string(90, 'f') + ".../\xD0\x96.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(StoredName(c.path), c.stored);
+    }
+
     try {
         h.FillFromFile(dir / "missing.txt");
         ADD_FAILURE();
     } catch (const EBrkwCompress& e) {
         EXPECT_EQ(e.what(), "Cannot open the file " + (dir / "missing.txt"));
+    }
+}
+
+TEST(FileHeaders, DeviceNamesInAnySegment) {
+    for (const char* name :
+         {"NUL", "con", "COM1", "AUX.txt", "LPT1", "sub\\nul\\x.txt", "c:/dir/Prn.log.old",
+          "nul .txt", "NUL:", "CONOUT$", "com\xC2\xB9.txt", "LPT0"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(DeviceSegment(name).empty());
+    }
+    EXPECT_EQ(DeviceSegment("dir\\Aux.txt\\x"), "Aux.txt");
+    for (const char* name : {"NULL", "CONSOLE.txt", "COM10", "LPT0x", "LPT", "xcon", "my nul.txt",
+                             "c:\\files\\readme.txt", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(DeviceSegment(name), "");
     }
 }
 

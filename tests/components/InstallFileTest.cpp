@@ -295,7 +295,8 @@ TEST_F(FilesTest, FileInUseLandsUnderItsAlternateNameAndMovesAtTheRestart) {
     CloseHandle(held);
 
     EXPECT_TRUE(file->InUse());
-    EXPECT_EQ("Readme.2", file->DestName());
+    EXPECT_EQ("Readme.2", file->ReplacementName());
+    EXPECT_EQ(dest, file->DestinationPath());
     EXPECT_EQ("the new text", Contents(Work + "\\dest\\Readme.2"));
     EXPECT_EQ("the old text", Contents(dest));
     EXPECT_TRUE(engine->Reboot());
@@ -484,6 +485,10 @@ protected:
         DeleteRegKeyTree(TRootKeys::hkLocalMachine, Program.InstallRecordKey);
         auto* location = Make<TNetLocation>("Site");
         location->LoginInformation()->SetHostname("127.0.0.1");
+        // The server's port, which it wrote beside its files.
+        const std::string port = Contents(HttpWork + "\\http.port");
+        ASSERT_FALSE(port.empty()) << "the HTTP server wrote no port";
+        location->LoginInformation()->SetPort(static_cast<std::uint16_t>(std::stoi(port)));
         Web = Group("Web");
         Web->SetArchiveFile(HttpWork + "\\build\\Web.1");
         Web->SetNetLocation(location);
@@ -507,7 +512,22 @@ protected:
     std::string Payload;
 };
 
+// The names of the files "bat*.tmp" in the temporary folder.
+std::vector<std::string> TemporaryPlaceholders() {
+    wchar_t temp[MAX_PATH + 1];
+    const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::wstring(temp, n))) {
+        const std::string name = rtl::UpperCase(Narrow(entry.path().filename().wstring()));
+        if (name.rfind("BAT", 0) == 0 && name.size() > 4 && name.substr(name.size() - 4) == ".TMP")
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST_F(NetFilesTest, NetFileIsFetchedAndItsArchiveRecorded) {
+    const std::vector<std::string> placeholders = TemporaryPlaceholders();
     std::vector<int> percents;
     Web->OnDataReceived = [&](rtl::TComponent*, const std::string&, int, int total, int size,
                               const std::uint8_t*) { percents.push_back(total * 100 / size); };
@@ -522,6 +542,8 @@ TEST_F(NetFilesTest, NetFileIsFetchedAndItsArchiveRecorded) {
     ASSERT_FALSE(percents.empty());
     EXPECT_EQ(100, percents.back());
     DeleteFileW(Widen(local).c_str());
+    // Only the archive was left in the temporary folder, and it is the record's.
+    EXPECT_EQ(placeholders, TemporaryPlaceholders());
 }
 
 TEST_F(NetFilesTest, CancelledDownloadLeavesNoArchiveAndRaisesTheUsersCancel) {

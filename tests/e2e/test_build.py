@@ -4,9 +4,11 @@ setup program with -b, which writes setup.exe, setup.1 and files.1 into the buil
 joins them into one self-extracting setup.exe. The files are read here by the archive format and
 the extraction info block as documented, independently of the programs; the built setup.exe is
 then run as a user would and installs the product. A second build of the same sources gives the
-same bytes. The build's failures each end in a message box."""
+same bytes. The setup program's own build failures each end in a message box; through the author
+tool they end on its standard error, with nothing left that looks like a distribution."""
 
 import os
+import re
 import shutil
 import struct
 import sys
@@ -19,6 +21,8 @@ sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import winetest  # noqa: E402
 
+REG = r"C:\windows\syswow64\reg.exe"  # the 32-bit view, as the setup program sees it
+RECORDS = r"HKLM\SOFTWARE\Brackwen"
 TITLE = "Build Test Installation"
 PRODUCT = "Build Test"
 MESSAGE_BOX = ("--class", "#32770")
@@ -28,7 +32,7 @@ PAYLOAD = {"Readme.txt": b"read me\r\n", "Data.bin": bytes(range(256)) * 400,
 PRESETUP = ("Helper.txt", b"a file the loading program unpacks first\r\n")
 
 
-def project_text(presetup, extra="", install_extra=""):
+def project_text(presetup, extra="", install_extra="", payload=PAYLOAD):
     files = "".join(f"""  object File{i}: TInstallFile
     Container = Install1
     IncludeFromDir = 'payload'
@@ -38,7 +42,7 @@ def project_text(presetup, extra="", install_extra=""):
     DestDirType = psContainerDestDir
     UniqueID = {i}
   end
-""" for i, name in enumerate(PAYLOAD))
+""" for i, name in enumerate(payload))
     presetup_lines = f"    PresetupFiles = ('{presetup}')\n" if presetup else ""
     return f"""object Form1: TForm1
   ApplicationTitle = '{TITLE}'
@@ -223,6 +227,68 @@ class WebBuild(unittest.TestCase):
                          (0, 0))
 
 
+class AuthorToolFailures(unittest.TestCase):
+    """`bwproject build` of projects that cannot be built: the reason on standard error, exit
+    code 1, no message box (with a display or without), and the build directory as it was."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.wine = winetest.Wine()
+        work = tempfile.TemporaryDirectory(prefix="bw-e2e-authorfail-")
+        cls.addClassCleanup(work.cleanup)
+        cls.work = work.name
+        payload = os.path.join(cls.work, "payload")
+        os.makedirs(payload)
+        for name, data in PAYLOAD.items():
+            if name != "Data.bin":  # the missing source of the case "missing"
+                with open(os.path.join(payload, name), "wb") as f:
+                    f.write(data)
+
+    def build(self, name, text, display=True):
+        project = os.path.join(self.work, name + ".bwp")
+        with open(project, "w", encoding="utf-8") as f:
+            f.write(text)
+        out = os.path.join(self.work, name + "-dist")
+        env = None if display else {"DISPLAY": ""}
+        return self.wine.run("bwproject", "build", project, out, timeout=180, env=env), out
+
+    def test_each_failure_is_told_on_standard_error_and_leaves_no_distribution(self):
+        no_engine = """object Form1: TForm1
+  ApplicationTitle = 'No Engine'
+end
+"""
+        cases = [
+            ("missing", project_text(""), True, "Data.bin"),
+            ("nodisplay", project_text(""), False, "Data.bin"),
+            ("nofiles", project_text("", payload={}), True,
+             "The project has no files to install: its distribution would install nothing. "
+             "Add a TInstallFile to the project"),
+            ("noengine", no_engine, True, "has no TInstall component: there is nothing to build"),
+        ]
+        for name, text, display, reason in cases:
+            with self.subTest(name):
+                self.wine.run(REG, "delete", RECORDS, "/f")
+                result, out = self.build(name, text, display)
+                self.assertEqual(result.rc, 1, result)
+                self.assertIn(reason, result.err)
+                left = os.listdir(out) if os.path.isdir(out) else []
+                self.assertEqual(left, [], "nothing that looks like a distribution, no staging")
+                records = self.wine.run(REG, "query", RECORDS)
+                self.assertNotEqual(records.rc, 0, f"no install record: {records}")
+
+    def test_a_good_build_replaces_the_last_one_and_a_failed_one_keeps_it(self):
+        good, out = self.build("again", project_text("", payload={"Readme.txt": b""}))
+        self.assertEqual(good.rc, 0, good)
+        first = read(os.path.join(out, "setup.exe"))
+        with open(os.path.join(self.work, "again.bwp"), "w", encoding="utf-8") as f:
+            f.write(project_text(""))  # now with the missing Data.bin
+        failed = self.wine.run("bwproject", "build", os.path.join(self.work, "again.bwp"), out,
+                               timeout=180)
+        self.assertEqual(failed.rc, 1, failed)
+        self.assertEqual(sorted(os.listdir(out)), ["files.1", "setup.1", "setup.exe"])
+        self.assertEqual(read(os.path.join(out, "setup.exe")), first)
+
+
 class BuildFailures(unittest.TestCase):
     """The stamped setup program run with -b from a folder set up for each case."""
 
@@ -283,27 +349,66 @@ class BuildFailures(unittest.TestCase):
                        "registry is either missing or points to an invalid Brackwen directory"),
             ("noloader", win(self.work) + "\\out2\r\n", both[:1],
              lambda d: f"The loader program {win(d)}\\BrackwenLoadProgram.exe was not found"),
-            ("blockedcopy", win(blocked) + "\r\n", both,
-             lambda d: f"Cannot copy the loading program from {win(d)}\\BrackwenLoadProgram.exe "
-                       f"to {win(blocked)}\\setup.exe"),
+            # Built beside its place, the distribution cannot be moved there.
+            ("blockedmove", win(blocked) + "\r\n", both,
+             lambda d: re.escape(f"Cannot put the built {win(blocked)}\\~build") +
+                       r"\d+\.tmp\\setup\.exe" +
+                       re.escape(f" into place: {win(blocked)}\\setup.exe is in the way")),
         ]
         for name, inf, toolkit, message in cases:
             with self.subTest(name):
                 folder, program = self.folder(name, inf, toolkit)
                 texts, rc = self.message_of_run(program, "-b")
-                self.assertEqual(texts, [message(folder)])
+                self.assertEqual(len(texts), 1, texts)
+                if name == "blockedmove":
+                    self.assertRegex(texts[0], "^" + message(folder) + "$")
+                else:
+                    self.assertEqual(texts, [message(folder)])
                 self.assertEqual(rc, 1)
+        # The failed build took its unfinished files with it.
+        self.assertEqual(os.listdir(blocked), ["setup.exe"])
+
+    def test_a_blank_first_line_builds_into_the_current_directory(self):
+        folder, program = self.folder("blank", "\r\n",
+                                      ("B32V35.TXT", "BrackwenLoadProgram.exe"))
+        current = os.path.join(self.work, "current")
+        os.makedirs(current)
+        result = self.wine.run(program, "-b", cwd=current, timeout=120)
+        self.assertEqual(result.rc, 0, result)
+        self.assertEqual(sorted(os.listdir(current)), ["files.1", "setup.1", "setup.exe"])
+
+    def test_a_project_without_engine_refuses_to_build(self):
+        project = os.path.join(self.work, "noengine.bwp")
+        with open(project, "w", encoding="utf-8") as f:
+            f.write(f"object Form1: TForm1\n  ApplicationTitle = '{TITLE}'\nend\n")
+        program = os.path.join(self.work, "noengine.exe")
+        stamped = self.wine.run("bwproject", "stamp", project, self.wine.exe("bwsetup"), program)
+        self.assertEqual(stamped.rc, 0, stamped)
+        texts, rc = self.message_of_run(program, "-b")
+        self.assertEqual(texts, ["This setup program's project has no TInstall component: there "
+                                 "is nothing to build"])
+        self.assertEqual(rc, 1)
 
     def test_an_extraction_info_block_that_cannot_be_read_is_named(self):
-        folder, program = self.folder("short")
-        with open(os.path.join(folder, "short.exe"), "wb") as f:
-            f.write(b"MZ" + bytes(50))
-        texts, rc = self.message_of_run(program, "-f", "-s" + winetest.Wine.winpath(folder),
-                                        "-eshort.exe")
-        self.assertEqual(texts, ["Could not read the extraction info from the archive file "
-                                 f"{winetest.Wine.winpath(folder)}\\short.exe when trying to "
-                                 "find the correct offset into the self extracting file"])
-        self.assertEqual(rc, 1)
+        # A floppy transfer (-f) and an installation (-e alone) read the block alike: a file too
+        # short for one, and one whose last 56 bytes lack the block's mark.
+        cases = [("short", b"MZ" + bytes(50), "-f", 1), ("unmarked", b"MZ" + bytes(200), "-f", 1),
+                 ("install", b"MZ" + bytes(200), None, 1603)]
+        for name, data, switch, code in cases:
+            with self.subTest(name):
+                folder, program = self.folder(name)
+                with open(os.path.join(folder, name + ".exe"), "wb") as f:
+                    f.write(data)
+                texts, rc = self.message_of_run(program, *([switch] if switch else []),
+                                                "-s" + winetest.Wine.winpath(folder),
+                                                f"-e{name}.exe")
+                self.assertEqual(texts, ["Could not read the extraction info from the archive "
+                                         f"file {winetest.Wine.winpath(folder)}\\{name}.exe when "
+                                         "trying to find the correct offset into the self "
+                                         "extracting file"])
+                self.assertEqual(rc, exit_code(code))
+        # The failed installation kept its record for a next run; this test has none.
+        self.wine.run(REG, "delete", RECORDS, "/f")
 
 
 if __name__ == "__main__":

@@ -70,9 +70,9 @@ class Demo(unittest.TestCase):
         entry = state["uninstall"]
         self.assertEqual(entry["DisplayName"], ("REG_SZ", demo.PRODUCT))
         self.assertEqual(entry["UninstallString"],
-                         ("REG_SZ", FOLDER + "\\uninstall.exe " + demo.PRODUCT))
+                         ("REG_SZ", '"' + FOLDER + '\\uninstall.exe" ' + demo.PRODUCT))
         self.assertEqual(entry["QuietUninstallString"],
-                         ("REG_SZ", FOLDER + "\\uninstall.exe /S " + demo.PRODUCT))
+                         ("REG_SZ", '"' + FOLDER + '\\uninstall.exe" /S ' + demo.PRODUCT))
         self.assertEqual(entry["DisplayVersion"], ("REG_SZ", "1.0"))
         self.assertEqual(entry["Publisher"], ("REG_SZ", "Quillmore"))
         self.assertEqual(entry["InstallLocation"], ("REG_SZ", FOLDER))

@@ -52,7 +52,12 @@ class FileRestartTest(unittest.TestCase):
     def test_file_in_use_moves_into_place_at_the_restart(self):
         rc, out = wine(HELPER, "C:\\restart")
         self.assertEqual(0, rc, out)
-        self.assertIn("InUse=1 DestName=Readme.2 Reboot=1", out)
+        self.assertIn("InUse=1 Replacement=Readme.2 Reboot=1", out)
+        # What the run recorded names where the file stands after the restart, not the name it
+        # waits under: the uninstaller removes it, and the shared count sits on a real file.
+        self.assertIn("Logged=C:\\restart\\dest\\Readme.txt\n", out)
+        self.assertIn("Shared=1\n", out)
+        self.assertIn("Help=C:\\restart\\dest\n", out)
         dest = os.path.join(self.drive, "restart", "dest")
         self.assertEqual(b"the old text", read(os.path.join(dest, "Readme.txt")))
         self.assertEqual(b"the new text", read(os.path.join(dest, "Readme.2")))
@@ -71,7 +76,7 @@ class FileRestartTest(unittest.TestCase):
         self.assertEqual(0, rc, out)
         rc, out = wine("C:\\files_replace95.exe", "C:\\win95")
         self.assertEqual(0, rc, out)
-        self.assertIn("InUse=1 DestName=Readme.2 Reboot=1", out)
+        self.assertIn("InUse=1 Replacement=Readme.2 Reboot=1", out)
         windows = os.path.join(self.drive, "windows")
         ini = next(os.path.join(windows, n) for n in os.listdir(windows)
                    if n.lower() == "wininit.ini")

@@ -201,16 +201,51 @@ class InstallRun(unittest.TestCase):
         # The file before the damaged one was installed and logged.
         self.assertEqual(read(os.path.join(self.dest, "Readme.txt")), PAYLOAD["Readme.txt"])
 
-    def test_the_cleanup_batch_removes_the_temporary_copy(self):
-        # As the loading program leaves it: the install program in a private directory.
-        private = os.path.join(self.work, "BWS0001.tmp")
+    def private_copy(self, name):
+        """The setup program as the loading program leaves it: in a private folder of its own
+        in the temporary folder."""
+        private = os.path.join(self.wine.temp_dir(), name)
         os.makedirs(private)
+        self.addCleanup(shutil.rmtree, private, ignore_errors=True)
         shutil.copy(self.setup, os.path.join(private, "setup.exe"))
+        return private
+
+    def test_the_cleanup_batch_removes_the_temporary_copy(self):
+        private = self.private_copy("BWS00000001.tmp")
         result = self.wine.run(os.path.join(private, "setup.exe"),
                                "-s" + winetest.Wine.winpath(self.source), "-c", timeout=60)
         self.assertEqual(result.rc, 0, result)
         wait_until(lambda: not os.path.exists(private), "removing the private directory")
         self.assertEqual(read(os.path.join(self.dest, "Readme.txt")), PAYLOAD["Readme.txt"])
+
+    def test_a_failed_install_removes_the_temporary_copy_too(self):
+        private = self.private_copy("BWS00000002.tmp")
+        program = self.wine.start(os.path.join(private, "setup.exe"), "-sC:\\nowhere", "-c")
+        self.addCleanup(program.kill)
+        self.wine.window("--class", "#32770")
+        clicked = self.wine.robot("click", "--class", "#32770", "--button", "OK")
+        self.assertEqual(clicked.rc, 0, clicked)
+        self.assertEqual(program.wait(30).rc, exit_code(1603))
+        wait_until(lambda: not os.path.exists(private), "removing the private directory")
+
+    def test_c_outside_a_private_folder_removes_nothing(self):
+        # Started by hand from the user's own folder, or from a temporary folder of another name.
+        own = os.path.join(self.work, "own folder")
+        for folder in (own, os.path.join(self.wine.temp_dir(), "BWSNOTMINE.tmp")):
+            with self.subTest(folder=folder):
+                os.makedirs(folder)
+                self.addCleanup(shutil.rmtree, folder, ignore_errors=True)
+                kept = os.path.join(folder, "notes.txt")
+                with open(kept, "w") as f:
+                    f.write("mine")
+                shutil.copy(self.setup, os.path.join(folder, "setup.exe"))
+                result = self.wine.run(os.path.join(folder, "setup.exe"),
+                                       "-s" + winetest.Wine.winpath(self.source), "-c",
+                                       timeout=60)
+                self.assertEqual(result.rc, 0, result)
+                time.sleep(3)  # the batch, had one been started, waits a second per try
+                self.assertTrue(os.path.isfile(kept))
+                self.assertTrue(os.path.isfile(os.path.join(folder, "setup.exe")))
 
 
 class Restart(unittest.TestCase):
@@ -296,7 +331,7 @@ class Restart(unittest.TestCase):
         result = self.wine.run("C:\\install_tests95.exe",
                                "--gtest_filter=InstallRecordTest.TheCleanupBatch*", timeout=120)
         self.assertEqual(result.rc, 0, result)
-        self.assertIn("[  PASSED  ] 1 test", result.out)
+        self.assertIn("[  PASSED  ] 2 tests", result.out)
 
 
 if __name__ == "__main__":

@@ -219,8 +219,8 @@ class LoadingProgram(unittest.TestCase):
         def changed(*changes):
             return patched(setup1, *changes)
 
-        def named(name):
-            return changed((first + NAME, stored_name(name)))
+        def named(name, header=first):
+            return changed((header + NAME, stored_name(name)))
         cases = [
             # name, setup.1 beside, appended, block, the file the message names
             ("missing", None, None, None, "setup.1"),
@@ -259,6 +259,13 @@ class LoadingProgram(unittest.TestCase):
             ("a stored name that is the folder itself", named("."), None, None, "setup.1"),
             ("a stored name that ends in a folder", named("sub\\"), None, None, "setup.1"),
             ("a stored name of blanks", named("   "), None, None, "setup.1"),
+        ] + [
+            # The pre-setup file named after a device: it would be "unpacked" into the device.
+            (f"a device's name {label}", named(device, last), None, None, "setup.1")
+            for label, device in (("NUL", "NUL"), ("con", "con"), ("COM1", "COM1"),
+                                  ("AUX.txt", "AUX.txt"), ("lpt1 .log", "lpt1 .log"),
+                                  ("in a folder", "sub\\Nul\\" + PRESETUP_FILE))
+        ] + [
             ("appended bad deflate", None, (bytes(bad_data), b""), None, "setup.exe"),
             ("the first file is not a program",
              self.setup1(9, files=(PRESETUP_FILE, INSTALL_PROGRAM)), None, None, "setup.1"),

@@ -134,8 +134,8 @@ class SystemIntegration(unittest.TestCase):
         log = self.registry.values(LOG)
         uninstaller = DEST + "\\uninstall.exe"
         self.assertEqual(log["DisplayName"], PRODUCT)
-        self.assertEqual(log["UninstallString"], uninstaller + " " + PRODUCT)
-        self.assertEqual(log["QuietUninstallString"], uninstaller + " /S " + PRODUCT)
+        self.assertEqual(log["UninstallString"], f'"{uninstaller}" {PRODUCT}')
+        self.assertEqual(log["QuietUninstallString"], f'"{uninstaller}" /S {PRODUCT}')
         self.assertEqual(log["DisplayVersion"], "4.2")
         self.assertEqual(log["Publisher"], "Quillmore")
         self.assertEqual(log["InstallLocation"], DEST)

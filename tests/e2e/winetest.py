@@ -228,6 +228,15 @@ class Wine:
         subprocess.run(["convert", "xwd:-", path], input=shot.stdout, capture_output=True,
                        timeout=60, check=True)
 
+    def temp_dir(self):
+        """The Linux path of the user's temporary folder in the prefix, where the loading program
+        makes its private folder and the programs their temporary files."""
+        shown = self.run(r"C:\windows\system32\cmd.exe", "/c", "echo %TEMP%")
+        temp = shown.out.strip()
+        if shown.rc != 0 or not temp.upper().startswith("C:\\"):
+            raise WineError(f"the temporary folder is not on drive C: {shown}")
+        return os.path.join(self.prefix, "drive_c", *temp[3:].split("\\"))
+
     @staticmethod
     def winpath(path):
         """The Windows path of a Linux path: drive Z: is the Linux root in every Wine prefix."""

@@ -218,6 +218,46 @@ TEST_F(InstallRecordTest, TheCleanupBatchIsWrittenOnlyForTheLoadingProgramsCopy)
         Engine->WriteCleanupBatch();
         EXPECT_FALSE(Engine->CleanupBatchPending()) << args.size();
     }
+    // This program's folder is none that the loading program made: it stays, unasked.
+    bool asked = false;
+    Engine->OnBeforeCleanup = [&](bw::TCustomInstall*, bool&) { asked = true; };
+    Start({"-sC:\\Source", "-c"});
+    Engine->WriteCleanupBatch();
+    EXPECT_FALSE(asked);
+    EXPECT_FALSE(Engine->CleanupBatchPending());
+}
+
+// The batch of a program in the loading program's private folder ("BWS" and eight hexadecimal
+// digits ".tmp" in the temporary folder): this test, run again from a copy in such a folder.
+TEST_F(InstallRecordTest, TheCleanupBatchRemovesTheLoadersPrivateFolder) {
+    const std::string program = bw::ThisModuleFileName();
+    const std::string folder = bw::ExcludeTrailingBackslash(bw::ExtractFilePath(program));
+    if (rtl::UpperCase(bw::ExtractFileName(folder)).rfind("BWS", 0) != 0) {
+        wchar_t temp[MAX_PATH + 1];
+        const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+        ASSERT_TRUE(n > 0 && n <= MAX_PATH);
+        const std::string privateDir = bw::Narrow(std::wstring_view(temp, n)) + "BWS7E570001.tmp";
+        const std::string copy = privateDir + "\\" + bw::ExtractFileName(program);
+        CreateDirectoryW(bw::Widen(privateDir).c_str(), nullptr);
+        ASSERT_TRUE(CopyFileW(bw::Widen(program).c_str(), bw::Widen(copy).c_str(), FALSE));
+        std::wstring command = L"\"" + bw::Widen(copy) +
+                               L"\" --gtest_brief=1 --gtest_filter=InstallRecordTest."
+                               L"TheCleanupBatchRemovesTheLoadersPrivateFolder";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        PROCESS_INFORMATION process{};
+        ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                   nullptr, &startup, &process));
+        WaitForSingleObject(process.hProcess, 120000);
+        DWORD code = 1;
+        GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+        DeleteFileW(bw::Widen(copy).c_str());
+        RemoveDirectoryW(bw::Widen(privateDir).c_str());
+        EXPECT_EQ(code, 0u) << "the copy in " << privateDir << " failed";
+        return;
+    }
     bool asked = false;
     Engine->OnBeforeCleanup = [&](bw::TCustomInstall*, bool& proceed) {
         asked = true;

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <memory>
 
@@ -33,6 +34,24 @@ std::string ReadAll(const std::string& path) {
     if (!in)
         throw std::runtime_error("cannot read " + path);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The port of the test server for Protocol, as the servers wrote them to WorkDir()\ports.
+std::uint16_t ServerPort(TInternetProtocol protocol) {
+    static const char* const names[] = {"FTP", "HTTP", "HTTPS"};
+    const std::string wanted = std::string(names[static_cast<int>(protocol)]) + "=";
+    std::istringstream lines(ReadAll(WorkDir() + "\\ports"));
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(wanted, 0) == 0)
+            return static_cast<std::uint16_t>(std::stoi(line.substr(wanted.size())));
+    throw std::runtime_error("the test servers wrote no port for " + wanted);
+}
+
+// A location's login at the test server of Protocol.
+void AtTestServer(TLoginInformation& login, TInternetProtocol protocol) {
+    login.SetProtocol(protocol);
+    login.SetHostname("127.0.0.1");
+    login.SetPort(ServerPort(protocol));
 }
 
 void WriteAll(const std::string& path, const std::string& data) {
@@ -70,8 +89,7 @@ protected:
 
     void Use(TInternetProtocol protocol, const std::string& directory = "") {
         TLoginInformation* login = location->LoginInformation();
-        login->SetProtocol(protocol);
-        login->SetHostname("127.0.0.1");
+        AtTestServer(*login, protocol);
         login->SetDirectory(directory);
     }
 
@@ -160,6 +178,7 @@ TEST(LoginInformation, AssignCopiesTheSettingsAndKeepsItsLocation) {
     from.SetDirectory("pub\\files");
     from.SetHostname("ftp.example.com");
     from.SetPassword("pw");
+    from.SetPort(2121);
     from.SetProtocol(TInternetProtocol::ipFTP);
     from.SetUsername("joe");
     target.SetLoginInformation(from);
@@ -168,6 +187,7 @@ TEST(LoginInformation, AssignCopiesTheSettingsAndKeepsItsLocation) {
     EXPECT_EQ(to.Directory(), "pub\\files");
     EXPECT_EQ(to.Hostname(), "ftp.example.com");
     EXPECT_EQ(to.Password(), "pw");
+    EXPECT_EQ(to.Port(), 2121);
     EXPECT_EQ(to.Protocol(), TInternetProtocol::ipFTP);
     EXPECT_EQ(to.Username(), "joe");
     EXPECT_EQ(to.Location(), &target);
@@ -492,7 +512,7 @@ TEST_F(NetLocation, HttpsTrustsTheAuthorityAndRefusesASelfSignedCertificate) {
 
         // The server shows a certificate that nobody vouches for.
         TNetLocation control(nullptr);
-        control.LoginInformation()->SetHostname("127.0.0.1");
+        AtTestServer(*control.LoginInformation(), TInternetProtocol::ipHTTP);
         control.LoginInformation()->SetDirectory("control\\tls");
         control.Download("self-signed", local);
         Use(TInternetProtocol::ipHTTPS, "\\files");

@@ -1,19 +1,17 @@
 """Starts and stops the net location tests' servers (servers.py) for CTest.
 
-    net_servers.py start WORKDIR    refuses when a port is taken; makes the test certificates;
-                                    starts the servers (they stop by themselves after 5 minutes)
+    net_servers.py start WORKDIR    makes the test certificates; starts the servers on free ports
+                                    of 127.0.0.1, named in WORKDIR/ports (they stop by themselves
+                                    after 5 minutes)
     net_servers.py stop WORKDIR     stops the servers started by "start"
 """
 import os
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import time
 
-HOST = "127.0.0.1"
-PORTS = {80: "HTTP", 21: "FTP", 443: "HTTPS"}
 LIFETIME = 300
 SERVER_PYTHON = "/usr/bin/python3"  # the system interpreter, which has pyftpdlib
 
@@ -52,14 +50,6 @@ def make_certificates():
 
 
 def start():
-    for port, name in PORTS.items():
-        with socket.socket() as s:
-            s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-            try:
-                s.bind((HOST, port))
-            except OSError as e:
-                sys.exit(f"net_servers: cannot listen on {HOST}:{port} for the {name} server "
-                         f"({e.strerror}); another program uses the port, or this is not root")
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     make_certificates()
@@ -70,28 +60,19 @@ def start():
         stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
     with open(pid_file, "w") as f:
         f.write(str(server.pid))
-    # Ready only when our own servers say so: they write the file "ready" once every port is
-    # theirs.
-    # Another program answering on the ports proves nothing. The check above leaves a window
-    # (the certificates take seconds), and when another engineer's servers won the race, a probe
-    # of the ports would find theirs; the tests would then talk to servers with another run's
-    # certificates, and only the trusted HTTPS download would notice (an unknown issuer).
+    # Ready when the servers say so: they write the file "ready" once their ports are written.
     for _ in range(600):
         if server.poll() is not None:
-            log.close()
-            with open(log.name) as f:
-                why = f.read()
-            taken = "Address already in use" in why
-            sys.exit("net_servers: the servers ended at start"
-                     + ("; another program took one of the ports" if taken else "")
-                     + "; see " + log.name)
+            sys.exit("net_servers: the servers ended at start; see " + log.name)
         if os.path.exists(os.path.join(work, "ready")):
             break
         time.sleep(0.1)
     else:
         server.terminate()
         sys.exit("net_servers: the servers did not start; see " + log.name)
-    print(f"net_servers: HTTP, FTP and HTTPS on {HOST} (process {server.pid})")
+    with open(os.path.join(work, "ports")) as f:
+        ports = f.read().split()
+    print(f"net_servers: {', '.join(ports)} on 127.0.0.1 (process {server.pid})")
 
 
 def stop():

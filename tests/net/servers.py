@@ -1,10 +1,11 @@
-"""The net location tests' servers on 127.0.0.1: HTTP on port 80 with scripted answers, FTP on
-port 21 (anonymous and a named login), and, when certificates are given, HTTPS on port 443.
+"""The net location tests' servers on 127.0.0.1, each on a free port that the system gives: HTTP
+with scripted answers, FTP (anonymous and a named login), and, when certificates are given, HTTPS.
 
     servers.py WORKDIR LIFETIME_SECONDS [CERTDIR]
 
-Writes the served payloads under WORKDIR (the tests compare their downloads with them) and stops
-by itself after LIFETIME_SECONDS. Needs pyftpdlib: run it with /usr/bin/python3.
+Writes the served payloads under WORKDIR (the tests compare their downloads with them) and the
+ports to WORKDIR/ports ("HTTP=n", "FTP=n", "HTTPS=n" lines), then the file WORKDIR/ready; stops by
+itself after LIFETIME_SECONDS. Needs pyftpdlib: run it with /usr/bin/python3.
 """
 import http.server
 import os
@@ -124,10 +125,12 @@ class HTTPSServer(HTTPServer):
 
 
 servers = []
-http_server = HTTPServer((HOST, 80), Handler)
+http_server = HTTPServer((HOST, 0), Handler)
 servers.append(http_server)
+ports = {"HTTP": http_server.server_address[1]}
 if certs:
-    https_server = HTTPSServer((HOST, 443), Handler)
+    https_server = HTTPSServer((HOST, 0), Handler)
+    ports["HTTPS"] = https_server.server_address[1]
     for identity in ("authority", "self-signed"):
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(os.path.join(certs, identity + ".crt"),
@@ -139,7 +142,10 @@ authorizer = DummyAuthorizer()
 authorizer.add_anonymous(os.path.join(work, "ftp"))
 authorizer.add_user(FTP_USER, FTP_PASSWORD, os.path.join(work, "ftp-named"), perm="elr")
 FTPHandler.authorizer = authorizer
-ftp_server = FTPServer((HOST, 21), FTPHandler)
+ftp_server = FTPServer((HOST, 0), FTPHandler)
+ports["FTP"] = ftp_server.address[1]
+with open(os.path.join(work, "ports"), "w") as f:
+    f.write("".join(f"{name}={port}\n" for name, port in ports.items()))
 
 for server in servers:
     threading.Thread(target=server.serve_forever, daemon=True).start()

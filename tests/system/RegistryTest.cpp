@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sddl.h>
+
 namespace {
 
 using namespace bw;
@@ -279,6 +281,47 @@ end
     EXPECT_EQ(ValueOf(HKEY_CURRENT_USER, kTestKey + "\\Project", "Size"), "dword:12");
 }
 
+// A key that its user may read but not change, as HKEY_LOCAL_MACHINE is to a user who is no
+// administrator: values are read from it, not replaced by the defaults.
+TEST_F(RegistryTest, ValuesAreReadFromAKeyThatOnlyAllowsReading) {
+    const std::string key = kTestKey + "\\ReadOnly";
+    WriteRegString(TRootKeys::hkCurrentUser, key, "Dir", "C:\\Shared");
+    WriteRegInteger(TRootKeys::hkCurrentUser, key, "Level", 7);
+    HKEY open = nullptr;
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, Widen(key.substr(1)).c_str(), 0,
+                            WRITE_DAC | KEY_WOW64_32KEY, &open),
+              ERROR_SUCCESS);
+    // Everyone may read the key, nobody more.
+    PSECURITY_DESCRIPTOR readOnly = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+        L"D:P(A;;KR;;;WD)", SDDL_REVISION_1, &readOnly, nullptr));
+    ASSERT_EQ(RegSetKeySecurity(open, DACL_SECURITY_INFORMATION, readOnly), ERROR_SUCCESS);
+    LocalFree(readOnly);
+    RegCloseKey(open);
+    HKEY all = nullptr;
+    ASSERT_NE(
+        RegOpenKeyExW(HKEY_CURRENT_USER, Widen(key.substr(1)).c_str(), 0, KEY_ALL_ACCESS, &all),
+        ERROR_SUCCESS)
+        << "the key is open to all access: the case shows nothing";
+
+    EXPECT_EQ(ReadRegString(TRootKeys::hkCurrentUser, key, "Dir", "default"), "C:\\Shared");
+    EXPECT_EQ(ReadRegInteger(TRootKeys::hkCurrentUser, key, "Level", 0), 7);
+    TRegistry registry;
+    EXPECT_TRUE(registry.OpenKeyReadOnly(key));
+    EXPECT_FALSE(registry.OpenKey(key, false)) << "writing needs more than the key allows";
+
+    // The key is removed with its permission restored.
+    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, Widen(key.substr(1)).c_str(), 0, WRITE_DAC, &open),
+              ERROR_SUCCESS);
+    PSECURITY_DESCRIPTOR full = nullptr;
+    ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+        L"D:P(A;;KA;;;WD)", SDDL_REVISION_1, &full, nullptr));
+    RegSetKeySecurity(open, DACL_SECURITY_INFORMATION, full);
+    LocalFree(full);
+    RegCloseKey(open);
+    DeleteRegKeyTree(TRootKeys::hkCurrentUser, key);
+}
+
 // ---- The uninstaller's registration
 
 class UninstallerTest : public test::SystemTest {
@@ -318,7 +361,7 @@ protected:
     std::string Work;
 };
 
-TEST_F(UninstallerTest, RegistersTheProductWithThePathAndNameUnquoted) {
+TEST_F(UninstallerTest, RegistersTheProductWithTheProgramPathQuoted) {
     const std::string dest = Work + "\\Program Files\\My App";
     Destination(dest);
     Engine->Information()->SetCompanyName("Brackwen Tests");
@@ -335,8 +378,8 @@ TEST_F(UninstallerTest, RegistersTheProductWithThePathAndNameUnquoted) {
     ASSERT_TRUE(FileExists(path));
     const std::pair<const char*, std::string> values[] = {
         {"DisplayName", "sz:" + kProduct},
-        {"UninstallString", "sz:" + path + " " + kProduct},
-        {"QuietUninstallString", "sz:" + path + " /S " + kProduct},
+        {"UninstallString", "sz:\"" + path + "\" " + kProduct},
+        {"QuietUninstallString", "sz:\"" + path + "\" /S " + kProduct},
         {"DisplayVersion", "sz:3.1"},
         {"Publisher", "sz:Brackwen Tests"},
         {"InstallLocation", "sz:" + dest},

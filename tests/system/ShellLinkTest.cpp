@@ -152,6 +152,25 @@ TEST_F(ShellLinkTest, LinksPointAtTheInstalledFilesWithArgumentsAndHotKey) {
     EXPECT_EQ(Logged(2), Folder + "\\app.lnk");
 }
 
+// A file whose project names no DestName, as a project text that leaves it out restores it:
+// it stands under its FileName, and so do its log entry and its shortcut's target.
+TEST_F(ShellLinkTest, AnEmptyDestNameMeansTheFileNameEverywhere) {
+    TCustomInstallFile* app = File(Engine, "app.exe");
+    app->BeginLoading(); // setters only store, as the project reader's do
+    app->SetDestName("");
+    app->Loaded();
+    ASSERT_EQ(app->DestName(), "");
+    TInstallMainLink* link = Link("AppLink", app);
+    link->SetMethod(TMethodType::mtShellLinkInterface);
+    EXPECT_EQ(link->LinkName(), "app.lnk");
+    Install();
+
+    const std::string installed = Work + "\\My App\\app.exe";
+    EXPECT_TRUE(FileExists(installed));
+    EXPECT_EQ(Logged(1), installed);
+    EXPECT_EQ(ReadLink(Folder + "\\app.lnk").Path, installed);
+}
+
 TEST_F(ShellLinkTest, ALinkToTheUninstallerPassesTheProductName) {
     auto* uninstaller = Make<TUninstallEXE>("Uninstaller");
     const std::string source = Work + "\\src\\uninstall.exe";

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,23 @@ E EnumValue(const std::string& text, const std::string& prefix, const char* opti
     return static_cast<E>(i);
 }
 
+// Text from an archive, with its control characters escaped as \xNN: a name must not move the
+// terminal's cursor or hide what follows.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", b);
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 std::string DateText(rtl::TDateTime date) {
     int y, mo, d, h, mi, s;
     if (!DecodeDateTime(date, y, mo, d, h, mi, s))
@@ -125,10 +143,10 @@ int List(TBrkwCompress& engine, const TArgs& args) {
         TlzhFileStats s;
         engine.GetFileStats(i, s);
         const TFileHeader& h = s.Header;
-        std::printf("%-40s %6d %10d %10d %4d%% %-19s %-15s %d-%d\n", h.FileName().c_str(),
-                    h.FileID(), h.UncompressedSize(), h.CompressedSize(), s.CompressionRatio,
-                    DateText(h.FileDate()).c_str(), h.FileVersion().c_str(), h.FirstDisk(),
-                    h.LastDisk());
+        std::printf("%-40s %6d %10d %10d %4d%% %-19s %-15s %d-%d\n",
+                    Printable(h.FileName()).c_str(), h.FileID(), h.UncompressedSize(),
+                    h.CompressedSize(), s.CompressionRatio, DateText(h.FileDate()).c_str(),
+                    Printable(h.FileVersion()).c_str(), h.FirstDisk(), h.LastDisk());
     }
     return 0;
 }
@@ -142,8 +160,8 @@ int Check(TBrkwCompress& engine, const TArgs& args) {
         try {
             engine.CheckFile(i);
         } catch (const rtl::Exception& e) {
-            std::fprintf(stderr, "bwarc: %s: %s: %s\n", args.Archive.c_str(), s.FileName.c_str(),
-                         e.what());
+            std::fprintf(stderr, "bwarc: %s: %s: %s\n", args.Archive.c_str(),
+                         Printable(s.FileName).c_str(), Printable(e.what()).c_str());
             return 1;
         }
     }
@@ -171,17 +189,21 @@ int Extract(TBrkwCompress& engine, const TArgs& args) {
     engine.SetExtractDirectory(args.Get("dir", "."));
     engine.SetOverwrite(
         EnumValue<TOverwriteType>(args.Get("overwrite", "always"), "ow", "overwrite"));
-    rtl::TStringList names;
+    const auto extract = [&](const std::string& name, std::optional<std::int32_t> fileID) {
+        rtl::TStringList names;
+        names.Add(name);
+        engine.SetFilesToProcess(names);
+        engine.ExtractFiles(fileID);
+    };
     for (const auto& f : args.Files)
-        names.Add(f);
+        extract(f, std::nullopt);
+    // Every file, each by its name and FileID: two files can be stored under one name.
     if (args.Files.empty())
         for (int i = 0; i < engine.FileCount(); ++i) {
             TlzhFileStats s;
             engine.GetFileStats(i, s);
-            names.Add(s.FileName);
+            extract(s.FileName, s.Header.FileID());
         }
-    engine.SetFilesToProcess(names);
-    engine.ExtractFiles();
     return 0;
 }
 
@@ -225,7 +247,7 @@ int Run(const std::vector<std::string>& argv) {
         return 2;
     } catch (const std::exception& e) {
         // Engine messages name the file; the archive is named here for those that do not.
-        std::fprintf(stderr, "bwarc: %s: %s\n", args.Archive.c_str(), e.what());
+        std::fprintf(stderr, "bwarc: %s: %s\n", args.Archive.c_str(), Printable(e.what()).c_str());
         FreeSharedVersionResource();
         return 1;
     }

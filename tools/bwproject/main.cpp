@@ -9,6 +9,7 @@
 #include "app/MainForm.h"
 #include "app/ProjectResource.h"
 #include "components/cmp_TInstallContainer.h"
+#include "engine/cmp_TInstall.h"
 #include "net/cmp_TNetInstallLocation.h"
 #include "rtl/ProjectReader.h"
 #include "rtl/ProjectWriter.h"
@@ -42,6 +43,7 @@ const char kUsage[] =
     "  bwproject build PROJECT BUILD_DIR\n"
     "      Stamps PROJECT into the setup program beside this tool and runs it with\n"
     "      -b: the distribution (setup.exe, setup.1, files.1) goes to BUILD_DIR.\n"
+    "      A failed build says why on standard error and leaves BUILD_DIR as it was.\n"
     "  bwproject classes\n"
     "      Prints the reference of every class a project may name (Markdown).\n"
     "  bwproject --help\n"
@@ -86,6 +88,13 @@ std::string FolderOf(const std::string& path) {
         throw rtl::Exception(rtl::Format("Cannot find the folder of %s", path));
     full.resize(static_cast<std::size_t>(namePart - full.data()));
     return Narrow(full);
+}
+
+bool HasEngine(const app::TForm1& form) {
+    for (int i = 0; i < form.ComponentCount(); ++i)
+        if (dynamic_cast<bw::TCustomInstall*>(form.Components(i)))
+            return true;
+    return false;
 }
 
 int Check(const std::string& project) {
@@ -172,6 +181,10 @@ struct TStage {
 };
 
 int Build(const std::string& project, const std::string& buildDirArg) {
+    // Without an engine the setup program would only show its window: nothing would be built.
+    if (!HasEngine(*LoadProject(project)))
+        throw rtl::Exception(
+            rtl::Format("%s has no TInstall component: there is nothing to build", project));
     const std::string toolkit = FolderOf(bw::ThisModuleFileName());
     const std::string setupProgram = toolkit + "bwsetup.exe";
     const std::string buildDir = FullPath(buildDirArg);
@@ -205,14 +218,22 @@ int Build(const std::string& project, const std::string& buildDirArg) {
         throw rtl::Exception(rtl::Format("Cannot set the time of %s", program));
     for (const char* name : {"B32V35.TXT", "BrackwenLoadProgram.exe"})
         CopyInto(toolkit + name, stage.Add(name));
+    // The second line names the file that receives a failure's reason: the setup program then
+    // shows no message box, and the reason reaches this tool's standard error.
     const std::string inf = stage.Add("BUILD.INF");
-    std::ofstream(Widen(inf).c_str(), std::ios::binary) << buildDir << "\r\n";
+    const std::string report = stage.Add("BUILD.ERR");
+    std::ofstream(Widen(inf).c_str(), std::ios::binary) << buildDir << "\r\n" << report << "\r\n";
 
     const DWORD code = RunAndWait(program, "-b");
     if (code != 0) {
-        Print(stderr, rtl::Format("%s: the build into %s failed (exit code %d); the setup "
-                                  "program said why\n",
-                                  project, buildDir, static_cast<int>(code)));
+        std::string reason;
+        try {
+            reason = ReadFile(report);
+        } catch (const rtl::Exception&) {
+            reason = rtl::Format("the setup program ended with exit code %d and gave no reason",
+                                 static_cast<int>(code));
+        }
+        Print(stderr, rtl::Format("%s: the build into %s failed: %s\n", project, buildDir, reason));
         return 1;
     }
     Print(stdout, rtl::Format("%s: built into %s\n", project, buildDir));

@@ -3,6 +3,7 @@
 #include "ui/forms/ExtCtrls.h"
 
 #include "common/routines_API.h"
+#include "ui/forms/CustomControls.h"
 
 #include <commctrl.h>
 #include <objbase.h>
@@ -192,6 +193,14 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         Close();
         return 0;
+    case WM_PAINT: {
+        // Over the class's background: the controls without a window of their own.
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(Handle(), &ps);
+        PaintGraphicControls(*this, dc);
+        EndPaint(Handle(), &ps);
+        return 0;
+    }
     case WM_SIZE: {
         const TWindowState state = wParam == SIZE_MAXIMIZED   ? TWindowState::wsMaximized
                                    : wParam == SIZE_MINIMIZED ? TWindowState::wsMinimized
