@@ -54,7 +54,13 @@ void TImage::ShowPicture() {
         HDC screen = GetDC(nullptr);
         bitmap = CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, data.data() + file->bfOffBits,
                                 info, DIB_RGB_COLORS);
+        // Pictures are designed at 96 dots per inch, like the layouts around them.
+        const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
         ReleaseDC(nullptr, screen);
+        if (bitmap && dpi != 96)
+            bitmap = static_cast<HBITMAP>(
+                CopyImage(bitmap, IMAGE_BITMAP, MulDiv(FPicture->Width(), dpi, 96),
+                          MulDiv(FPicture->Height(), dpi, 96), LR_COPYDELETEORG));
     }
     SendMessageW(Handle(), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
     if (FBitmap)
