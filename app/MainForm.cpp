@@ -11,6 +11,7 @@
 #include "ui/cmp_Rotate3DLabel.h"
 #include "ui/cmp_TBackDrop.h"
 #include "ui/dlgcmp_TBaseDlg.h"
+#include "translate/cmp_TTranslator.h"
 
 namespace app {
 
@@ -50,6 +51,7 @@ void RegisterProjectClasses() {
     bw::RegisterDialogClasses();
     bw::RegisterBackdropClasses();
     bw::RegisterRotate3DLabelClasses();
+    bw::translation::RegisterTranslateClasses();
 }
 
 } // namespace app

@@ -2,9 +2,16 @@
 
 namespace bw {
 
-// Until a translator is in the project, messages stay in English.
+namespace {
+TMessageTranslation messageTranslation = nullptr;
+}
+
+void SetMessageTranslation(TMessageTranslation translation) {
+    messageTranslation = translation;
+}
+
 std::string TranslateMessage(const std::string& text) {
-    return text;
+    return messageTranslation ? messageTranslation(text) : text;
 }
 
 } // namespace bw

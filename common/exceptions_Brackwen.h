@@ -10,6 +10,11 @@ namespace bw {
 // The English Text in the current language, or Text itself when there is no translation.
 std::string TranslateMessage(const std::string& text);
 
+// How TranslateMessage finds a translation: the program-wide translator installs its look-up
+// while it exists (translate/cmp_TTranslator); none, and texts stay as written.
+using TMessageTranslation = std::string (*)(const std::string& text);
+void SetMessageTranslation(TMessageTranslation translation);
+
 // Root of the toolkit's own errors.
 class ECustomBrackwenAbnormal : public rtl::Exception {
 public:

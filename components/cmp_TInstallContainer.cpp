@@ -361,7 +361,11 @@ void TInstallObject::SetContainer(TInstallContainer* c) {
     FContainer = c;
     if (IsLoading())
         return;
-    if (c) {
+    if (c && Owner() && Owner()->IsLoading()) {
+        // Made by the project reader (a main link puts itself into the main group): the
+        // project may declare the standard specifiers later, or not at all.
+        FContainerDestDirPending = true;
+    } else if (c) {
         SetDestDirType(InstallProgram().StandardSpecifiers.Find<TpsContainerDestDir>());
         SetDestDir("");
     } else if (dynamic_cast<TpsContainerDestDir*>(DestDirType())) {
@@ -379,7 +383,11 @@ void TInstallObject::Loaded() {
     if (FContainerDefaulted && !FContainerAssigned)
         SetContainer(nullptr);
     FContainerDefaulted = false;
-    TInstallContainer::Loaded();
+    const bool containerDestDir = FContainerDestDirPending && !FDestDirTypeAssigned && FContainer;
+    FContainerDestDirPending = false;
+    TInstallContainer::Loaded(); // makes the standard specifiers the project did not declare
+    if (containerDestDir)
+        SetDestDirType(InstallProgram().StandardSpecifiers.Find<TpsContainerDestDir>());
 }
 
 // ---- The toolkit directory

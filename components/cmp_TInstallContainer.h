@@ -188,6 +188,9 @@ protected:
 
 private:
     TInstallContainer* FContainer = nullptr;
+    // A container was given while the project was being restored, before its standard
+    // specifiers existed: Loaded gives the container's directory unless the project named one.
+    bool FContainerDestDirPending = false;
 };
 
 // Every install container of the program, in creation order (references only).

@@ -9,7 +9,12 @@ using namespace rtl;
 
 TClassInfo& TInstallFileGroup::StaticClass() {
     static TClassInfo info = DefineClass<TInstallFileGroup>(
-        "TInstallFileGroup", TFileContainer::StaticClass(), [](auto&) {});
+        "TInstallFileGroup", TFileContainer::StaticClass(),
+        [](TClassBuilder<TInstallFileGroup>& b) {
+            // The group's own default name.
+            b.Property("GroupName", &TInstallFileGroup::GroupName, &TInstallFileGroup::SetGroupName,
+                       "Unnamed File Group");
+        });
     return info;
 }
 

@@ -4,6 +4,8 @@
 #include "common/routines_FileSystem.h"
 #include "common/routines_Registry.h"
 #include "common/routines_Strings.h"
+#include "net/cmp_TNetInstallLocation.h"
+#include "translate/cmp_TTranslator.h"
 
 #include <shellapi.h>
 
@@ -22,9 +24,14 @@ TClassInfo& TCustomInstall::StaticClass() {
             b.Property("AutoMaximizeWindow", &TCustomInstall::AutoMaximizeWindow,
                        &TCustomInstall::SetAutoMaximizeWindow, true);
             b.Property("BuildInfo", &TCustomInstall::BuildInfo, nullptr);
+            // The engine's own defaults of inherited properties.
+            b.Property("DestDir", &TCustomInstall::DestDir, &TCustomInstall::SetDestDir,
+                       "\\MyApplication");
             b.Property("DialogThemeBitmap", &TCustomInstall::DialogThemeBitmap, nullptr);
             b.Property("DistributeType", &TCustomInstall::DistributeType,
                        &TCustomInstall::SetDistributeType, TDistributeType::dtTraditional);
+            b.Property("GroupName", &TCustomInstall::GroupName, &TCustomInstall::SetGroupName,
+                       "Main");
             b.Property("HideMainForm", &TCustomInstall::HideMainForm,
                        &TCustomInstall::SetHideMainForm, false);
             b.Property("Information", &TCustomInstall::Information, nullptr);
@@ -128,6 +135,13 @@ void TCustomInstall::SetDistributeType(TDistributeType v) {
     FDistributeType = v;
 }
 
+void TCustomInstall::SetNetLocation(TCustomNetInstallLocation* location) {
+    TFileContainer::SetNetLocation(location);
+    NetProgram().InstallLocation = location;
+    if (!location)
+        FDistributeType = TDistributeType::dtTraditional;
+}
+
 void TCustomInstall::SetPresetupFiles(const TStrings& v) {
     TStringList lines;
     lines.Assign(v);
@@ -188,6 +202,14 @@ void TCustomInstall::Loaded() {
     if (!ArchiveFileType() && !FArchiveFileTypeAssigned)
         SetArchiveFileType(standard.Find<TpsMainArchiveFile>());
 
+    // The language the install record keeps across a restart is the program's translator's.
+    if (translation::TTranslator* translator = translation::TTranslator::Program();
+        translator && !Translator.Language) {
+        Translator.Language = [translator] { return translator->TranslateIntoLanguage(); };
+        Translator.SetLanguage = [translator](TBrkwLanguage language) {
+            translator->SetTranslateIntoLanguage(language);
+        };
+    }
     ParseCommandLine();
     if (HasSwitch(TInstallSwitch::sD) &&
         (!HasSwitch(TInstallSwitch::sS) || Trim(SwitchValue(TInstallSwitch::sS)).empty()))

@@ -158,6 +158,9 @@ public:
     void Process() override;
     // Continues an installation after a restart (-r).
     void ResumeAfterReboot() override;
+    // The engine's location is the installation's: every file group without a location of its
+    // own uses it. Without a location the distribution is a traditional one again.
+    void SetNetLocation(TCustomNetInstallLocation* location) override;
     // Reads the archives' headers and, for the internet, the remote file list; once a program run.
     void ReadInfoFromArchive() override;
     // Restarts Windows with the shutdown privilege; a failure is reported, not raised.

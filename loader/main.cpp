@@ -292,14 +292,28 @@ int Run(HINSTANCE instance) {
     return RunInstallProgram(Program, Parameters);
 }
 
+// The message a failure shows, static for its size.
+TText Shown;
+
 } // namespace
 
 void Fail(const TText& message) {
     CloseProgressWindow();
     if (PrivateDir.Length() > 0)
         RemovePrivateDirectory();
+    // Names from setup.1 are shown with their control characters escaped as \xNN.
+    for (int i = 0; i < message.Length(); ++i) {
+        const wchar_t c = message.Chars()[i];
+        if (c < L' ' || c == 0x7F) {
+            wchar_t escaped[8];
+            wsprintfW(escaped, L"\\x%02x", c);
+            Shown.Add(escaped);
+        } else {
+            Shown.Add(&c, 1);
+        }
+    }
     if (!Quiet)
-        MessageBoxW(nullptr, message.Chars(), Title, MB_OK | MB_ICONERROR);
+        MessageBoxW(nullptr, Shown.Chars(), Title, MB_OK | MB_ICONERROR);
     ExitProcess(ExitFailure);
 }
 

@@ -28,6 +28,8 @@ packages=(
   "x11-apps:/usr/bin/xwd"
   "clang-format:/usr/bin/clang-format"
   "nsis:/usr/bin/makensis"
+  # Chinese, Japanese and Korean glyphs for the translated wizard pages under Wine.
+  "fonts-noto-cjk:/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc"
 )
 
 missing=()

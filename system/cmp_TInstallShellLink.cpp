@@ -114,7 +114,11 @@ void TCustomShellLinkGroup::ForgetComponent(TInstallContainer* component) {
 
 TClassInfo& TMainLinkGroup::StaticClass() {
     static TClassInfo info = DefineClass<TMainLinkGroup>(
-        "TMainLinkGroup", TCustomShellLinkGroup::StaticClass(), [](auto&) {});
+        "TMainLinkGroup", TCustomShellLinkGroup::StaticClass(),
+        [](TClassBuilder<TMainLinkGroup>& b) {
+            // Always written: a new group takes the product's name, which a project may change.
+            b.Property("DestDir", &TMainLinkGroup::DestDir, &TMainLinkGroup::SetDestDir);
+        });
     return info;
 }
 

@@ -50,6 +50,8 @@ int InstalledKilobytes() {
 TClassInfo& TUninstallEXE::StaticClass() {
     static TClassInfo info = DefineClass<TUninstallEXE>(
         "TUninstallEXE", TCustomInstallFile::StaticClass(), [](TClassBuilder<TUninstallEXE>& b) {
+            // Its data travel on their own: the uninstaller is a net file by default.
+            b.Property("Net", &TUninstallEXE::Net, &TUninstallEXE::SetNet, true);
             b.Property("State", &TUninstallEXE::State, &TUninstallEXE::SetState,
                        TInstallFileState::ifsNone);
         });

@@ -1,5 +1,7 @@
 #include "ui/cmp_TScalingForm.h"
 
+#include "translate/cmp_TTranslator.h"
+
 #include <algorithm>
 
 namespace bw {
@@ -59,13 +61,13 @@ void TBaseBrackwenForm::LanguageChanged() {
 }
 
 void TBaseBrackwenForm::ApplyLanguage() {
-    if (CurrentList && CurrentList->Translator) {
-        const TFormTranslator& translator = CurrentList->Translator;
-        const TBrkwLanguage target = FUseOwnLanguage ? FOwnLanguage : translator.CurrentLanguage();
+    if (translation::TTranslator* translator = translation::TTranslator::Program()) {
+        const TBrkwLanguage target =
+            FUseOwnLanguage ? FOwnLanguage : translator->TranslateIntoLanguage();
         if (FSetFonts)
-            translator.ApplyFonts(*this, target);
+            translation::ApplyFormFontsInto(target, this);
         if (FTranslate)
-            FTextLanguage = translator.TranslateForm(*this, FTextLanguage, target);
+            FTextLanguage = translation::TranslateFormInto(FTextLanguage, target, this);
     }
     if (forms::Application)
         forms::Application->ProcessMessages();

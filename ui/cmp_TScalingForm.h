@@ -3,6 +3,7 @@
 // change of language reaches every form that exists.
 #pragma once
 
+#include "translate/cmp_TLangFormatStrings.h"
 #include "ui/forms/Forms.h"
 
 #include <functional>
@@ -10,26 +11,7 @@
 
 namespace bw {
 
-enum class TBrkwLanguage : int; // the translator's languages
-// The two languages a form starts with: its texts are English, and its own language is the
-// user's Windows language.
-constexpr TBrkwLanguage kEnglishLanguage = static_cast<TBrkwLanguage>(3); // blEnglish
-constexpr TBrkwLanguage kUserLanguage = static_cast<TBrkwLanguage>(15);   // blUser
-
 class TBaseBrackwenForm;
-
-// What a form asks of the program's translator. Without a translator the functions are empty
-// and a form keeps its texts and fonts.
-struct TFormTranslator {
-    std::function<TBrkwLanguage()> CurrentLanguage;
-    // Applies the fonts of Language (English's when its table is empty) to a form and its controls.
-    std::function<void(TBaseBrackwenForm& form, TBrkwLanguage language)> ApplyFonts;
-    // Translates a form's strings from one language into another; answers the language its
-    // texts are in afterwards (the source language when the target has no strings).
-    std::function<TBrkwLanguage(TBaseBrackwenForm& form, TBrkwLanguage from, TBrkwLanguage to)>
-        TranslateForm;
-    explicit operator bool() const { return CurrentLanguage && ApplyFonts && TranslateForm; }
-};
 
 // The toolkit's forms that exist, in creation order (references only).
 class TBrackwenFormList {
@@ -45,8 +27,6 @@ public:
     void Remove(TBaseBrackwenForm* form);
     // Every form in the list hears that the user chose another language.
     void LanguageChanged();
-
-    TFormTranslator Translator;
 
 private:
     std::vector<TBaseBrackwenForm*> FItems;
@@ -82,16 +62,16 @@ public:
     virtual void LanguageChanged();
     // The form is about to be shown: concrete forms refresh their controls and buttons.
     virtual void UpdatePage() {}
-    // Fonts (SetFonts), then strings (Translate) of the target language; then lets pending
-    // window messages run.
+    // Fonts (SetFonts), then strings (Translate) of the target language, by the program's
+    // translator (without one the form stays as it is); then lets pending window messages run.
     virtual void ApplyLanguage();
 
 private:
     bool FSetFonts = true;
     bool FTranslate = true;
-    TBrkwLanguage FTextLanguage = kEnglishLanguage;
+    TBrkwLanguage FTextLanguage = TBrkwLanguage::blEnglish;
     bool FUseOwnLanguage = false;
-    TBrkwLanguage FOwnLanguage = kUserLanguage;
+    TBrkwLanguage FOwnLanguage = TBrkwLanguage::blUser;
 };
 
 } // namespace bw

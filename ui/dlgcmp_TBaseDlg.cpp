@@ -5,6 +5,7 @@
 #include "components/cmp_TInstallFile.h"
 #include "engine/cmp_TInstall.h"
 #include "net/cmp_TNetInstallLocation.h"
+#include "translate/cmp_TTranslator.h"
 #include "ui/dlgcmp_TBaseContainer.h"
 
 #include <algorithm>
@@ -541,16 +542,15 @@ void TCustomBaseInstallDlg::SetThemeBitmap(const forms::TPicture& picture) {
 }
 
 void TCustomBaseInstallDlg::ApplyLanguage() {
-    auto* form = dynamic_cast<TBaseBrackwenForm*>(FForm);
-    TBrackwenFormList* list = BrackwenForms();
-    if (!form || !list || !list->Translator)
+    translation::TTranslator* translator = translation::TTranslator::Program();
+    if (!FForm || !translator)
         return;
     const TBrkwLanguage target =
-        FUseOwnLanguage ? FOwnLanguage : list->Translator.CurrentLanguage();
+        FUseOwnLanguage ? FOwnLanguage : translator->TranslateIntoLanguage();
     if (FSetFonts)
-        list->Translator.ApplyFonts(*form, target);
+        translation::ApplyFormFontsInto(target, FForm);
     if (FTranslate)
-        FTextLanguage = list->Translator.TranslateForm(*form, FTextLanguage, target);
+        FTextLanguage = translation::TranslateFormInto(FTextLanguage, target, FForm);
 }
 
 void TCustomBaseInstallDlg::AssignDialogProperties() {

@@ -314,7 +314,7 @@ public:
 private:
     bool FSetFonts = true;
     bool FTranslate = true;
-    TBrkwLanguage FTextLanguage = kEnglishLanguage;
+    TBrkwLanguage FTextLanguage = TBrkwLanguage::blEnglish;
     forms::TForm* FForm = nullptr;
     TDialogManager* FDialogManager = nullptr;
     int FHeight = 0;
@@ -323,7 +323,7 @@ private:
     TBrackwenDialogPosition FPosition = TBrackwenDialogPosition::bdpCenter;
     int FLeftOffset = 0;
     int FTopOffset = 0;
-    TBrkwLanguage FOwnLanguage = kUserLanguage;
+    TBrkwLanguage FOwnLanguage = TBrkwLanguage::blUser;
     std::unique_ptr<forms::TPicture> FThemeBitmap = std::make_unique<forms::TPicture>();
     int FWidth = 0;
 };

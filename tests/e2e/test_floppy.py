@@ -13,6 +13,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import zlib
 
@@ -145,6 +146,15 @@ class FloppyTransfer(unittest.TestCase):
     def answer(self, button):
         self.assertEqual(self.wine.robot("click", *MESSAGE_BOX, "--button", button).rc, 0)
 
+    def assert_no_private_folder_stays(self):
+        """The loading program's private folder goes after the transfer, as after an install."""
+        temp = self.wine.temp_dir()
+        end = time.monotonic() + 60
+        while [n for n in os.listdir(temp) if n.upper().startswith("BWS")]:
+            if time.monotonic() > end:
+                self.fail(f"a private folder stayed in {temp}: {os.listdir(temp)}")
+            time.sleep(0.2)
+
     def test_the_distribution_spans_the_disks_and_cancel_aborts(self):
         self.take_disk()
         transfer = self.wine.start(os.path.join(self.dist, "setup.exe"), "*TODISK")
@@ -162,6 +172,7 @@ class FloppyTransfer(unittest.TestCase):
             self.answer("OK")
         self.assertEqual(transfer.wait(60).rc, 0)
         disks[current] = self.take_disk()
+        self.assert_no_private_folder_stays()
 
         first = disks[1]
         self.assertEqual(first["setup.exe"], read(self.wine.exe("BrackwenLoadProgram")))
@@ -183,6 +194,7 @@ class FloppyTransfer(unittest.TestCase):
         self.answer("OK")
         self.assertEqual(transfer.wait(60).rc, 1)
         self.take_disk()
+        self.assert_no_private_folder_stays()
 
 
 if __name__ == "__main__":

@@ -222,7 +222,8 @@ class LoadingProgram(unittest.TestCase):
         def named(name, header=first):
             return changed((header + NAME, stored_name(name)))
         cases = [
-            # name, setup.1 beside, appended, block, the file the message names
+            # name, setup.1 beside, appended, block, the file the message names (None: one
+            # unpacked), and what else it shows
             ("missing", None, None, None, "setup.1"),
             ("truncated", setup1[:len(setup1) // 2], None, None, "setup.1"),
             ("bad deflate", bytes(bad_data), None, None, "setup.1"),
@@ -261,18 +262,23 @@ class LoadingProgram(unittest.TestCase):
             ("a stored name of blanks", named("   "), None, None, "setup.1"),
         ] + [
             # The pre-setup file named after a device: it would be "unpacked" into the device.
-            (f"a device's name {label}", named(device, last), None, None, "setup.1")
-            for label, device in (("NUL", "NUL"), ("con", "con"), ("COM1", "COM1"),
-                                  ("AUX.txt", "AUX.txt"), ("lpt1 .log", "lpt1 .log"),
-                                  ("in a folder", "sub\\Nul\\" + PRESETUP_FILE))
+            (f"a device's name {label}", named(device, last), None, None, "setup.1",
+             f"named after the device {segment} and cannot be unpacked")
+            for label, device, segment in (
+                ("NUL", "NUL", "NUL"), ("con", "con", "con"), ("COM1", "COM1", "COM1"),
+                ("AUX.txt", "AUX.txt", "AUX.txt"), ("lpt1 .log", "lpt1 .log", "lpt1 .log"),
+                ("in a folder", "sub\\Nul\\" + PRESETUP_FILE, "Nul"))
         ] + [
+            # Shown escaped in the message that names the file it could not create.
+            ("a stored name with control characters", named("a\nb\x1b.txt"), None, None, None,
+             "Cannot create the file ", "\\a\\x0ab\\x1b.txt."),
             ("appended bad deflate", None, (bytes(bad_data), b""), None, "setup.exe"),
             ("the first file is not a program",
              self.setup1(9, files=(PRESETUP_FILE, INSTALL_PROGRAM)), None, None, "setup.1"),
             ("block outside the file", None, (setup1, b""),
              extraction_info(100, 10 ** 8, 0, 0), "setup.exe"),
         ]
-        for name, beside, appended, block, named in cases:
+        for name, beside, appended, block, named, *shown in cases:
             with self.subTest(name=name):
                 dist, setup_exe = self.distribution("damaged " + name, setup1=beside,
                                                     appended=appended, block=block)
@@ -282,7 +288,10 @@ class LoadingProgram(unittest.TestCase):
                 box = self.wine.window(*MESSAGE_BOX)
                 self.assertEqual(box.title, "Setup")
                 texts = " ".join(c.text for c in box.controls if c.cls == "Static" and c.text)
-                self.assertIn(winetest.Wine.winpath(os.path.join(dist, named)), texts)
+                if named:
+                    self.assertIn(winetest.Wine.winpath(os.path.join(dist, named)), texts)
+                for text in shown:
+                    self.assertIn(text, texts)
                 clicked = self.wine.robot("click", *MESSAGE_BOX, "--button", "OK")
                 self.assertEqual(clicked.rc, 0, clicked)
                 self.assertEqual(self.exit_code(program), LOADER_FAILURE)

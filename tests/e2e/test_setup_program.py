@@ -13,6 +13,7 @@ import winetest  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 HELLO = os.path.join(HERE, "..", "..", "examples", "hello", "hello.bwp")
+LANGUAGES = os.path.normpath(os.path.join(HERE, "..", "..", "languages"))
 NO_PROJECT = "This setup program carries no installation project. Stamp a project into it with the author tool."
 
 
@@ -57,6 +58,40 @@ class AuthorTool(WithTools):
                 result = self.tool_run("check", project)
                 self.assertEqual(result.rc, 1, result)
                 self.assertIn(project + ":" + message, result.err)
+
+    def test_a_language_table_becomes_the_lines_of_a_project(self):
+        french = self.tool_run("language", os.path.join(LANGUAGES, "brkiFrench.txt"))
+        self.assertEqual(french.rc, 0, french)
+        self.assertTrue(french.out.startswith("lgFrench.Strings = (\n"), french.out)
+        self.assertIn("  '4;< Précédent'\n", french.out)
+        self.assertIn("  '11;Il est vivement recommandé de quitter tous les programmes Windows",
+                      french.out)
+        project = self.write("french.bwp", "object Form1: TForm1\n  object MainTranslator: "
+                             "TTranslator\n" + french.out + "  end\nend\n")
+        checked = self.tool_run("check", project)
+        self.assertEqual(checked.rc, 0, checked)
+
+        # The same table in its code page gives the same lines.
+        with open(os.path.join(LANGUAGES, "brkiRussian.txt"), encoding="utf-8-sig") as f:
+            russian = f.read()
+        table = os.path.join(self.work, "brkiRussian.txt")
+        with open(table, "wb") as f:
+            f.write(russian.encode("cp1251"))
+        from_code_page = self.tool_run("language", table)
+        from_utf8 = self.tool_run("language", os.path.join(LANGUAGES, "brkiRussian.txt"))
+        self.assertEqual(from_code_page.rc, 0, from_code_page)
+        self.assertEqual(from_code_page.out, from_utf8.out)
+        self.assertIn("'6;Отмена'", from_code_page.out)
+
+        # A bad line, and a file that names no language.
+        bad = self.write("brkiGerman.txt", "* Deutsch\n\n4;< Zurück\nWeiter;5\n")
+        result = self.tool_run("language", bad)
+        self.assertEqual(result.rc, 1, result)
+        self.assertIn(bad + ": The 3'th string (Weiter;5) does not have the proper format of "
+                      "GLID;Text or .GLID;", result.err)
+        result = self.tool_run("language", self.write("french.txt", "4;x\n"))
+        self.assertEqual(result.rc, 1, result)
+        self.assertIn("a language table is named brki<Language>.txt", result.err)
 
     def test_usage_errors_exit_2(self):
         for args in [(), ("stamp", "only-one"), ("frobnicate",)]:

@@ -3,6 +3,8 @@
 #include "common/routines_API.h"
 #include "common/routines_Registry.h"
 #include "common/routines_Strings.h"
+#include "components/cmp_TInstallFileGroup.h"
+#include "net/cmp_TNetInstallLocation.h"
 
 namespace test {
 namespace {
@@ -237,6 +239,32 @@ TEST_F(InstallTest, SettersKeepTheirRules) {
     engine->BeginLoading();
     engine->SetDistributeType(bw::TDistributeType::dtTraditionalNet);
     EXPECT_EQ(engine->DistributeType(), bw::TDistributeType::dtTraditionalNet);
+}
+
+// The engine's location serves every file group that names none; without it the distribution is
+// traditional again.
+TEST_F(InstallTest, TheEnginesNetLocationIsHandedDownAndItsRemovalResetsTheDistribution) {
+    bw::TNetProgram net;
+    auto location = std::make_unique<bw::TNetLocation>(nullptr);
+    location->LoginInformation()->SetHostname("downloads.example.test");
+    auto* engine = Make<TTestInstall>("Install1");
+    auto* group = Make<bw::TInstallFileGroup>("Tools", engine);
+    Form->SetDesigning(true);
+    engine->SetNetLocation(location.get());
+    engine->SetDistributeType(bw::TDistributeType::dtWeb);
+    EXPECT_EQ(bw::FindNetLocation(group), location.get());
+    EXPECT_EQ(group->GetNetDirectory(), "downloads.example.test\\HTTP Root directory");
+
+    engine->SetNetLocation(nullptr);
+    EXPECT_EQ(engine->DistributeType(), bw::TDistributeType::dtTraditional);
+    EXPECT_EQ(bw::FindNetLocation(group), nullptr);
+    // A location that goes away is removed as well.
+    engine->SetNetLocation(location.get());
+    engine->SetDistributeType(bw::TDistributeType::dtTraditionalNet);
+    location.reset();
+    EXPECT_EQ(engine->NetLocation(), nullptr);
+    EXPECT_EQ(engine->DistributeType(), bw::TDistributeType::dtTraditional);
+    EXPECT_EQ(net.InstallLocation, nullptr);
 }
 
 TEST_F(InstallTest, TheInstallRecordIsFoundByTheProgramsSizeAndTime) {

@@ -5,6 +5,7 @@
 #include "components/cmp_TInstallFileGroup.h"
 #include "paths/cmp_TPathSpecifier.h"
 #include "paths/routines_ExpandPaths.h"
+#include "rtl/ProjectReader.h"
 #include "system/cmp_TInstallShellLink.h"
 #include "system/cmp_TUninstallEXE.h"
 #include "tests/system/SystemFixture.h"
@@ -169,6 +170,27 @@ TEST_F(ShellLinkTest, AnEmptyDestNameMeansTheFileNameEverywhere) {
     EXPECT_TRUE(FileExists(installed));
     EXPECT_EQ(Logged(1), installed);
     EXPECT_EQ(ReadLink(Folder + "\\app.lnk").Path, installed);
+}
+
+// A project that declares no standard specifier: its main link loads all the same and goes into
+// the main group's folder through the container's directory, which is made for it.
+TEST_F(ShellLinkTest, AMainLinkLoadsFromAProjectThatDeclaresNoSpecifier) {
+    delete Standard<TpsContainerDestDir>();
+    ASSERT_THROW(Standard<TpsContainerDestDir>(), IEPathSpecifier);
+    const char* text = R"(object Form1: TForm
+  object SiteLink: TInstallMainLink
+    LinkName = 'Site.url'
+    ObjectLocation = 'https://www.example.com/'
+  end
+end
+)";
+    rtl::ReadProject(rtl::ParseProject(text, "links.bwp"), *Form, rtl::TReadOptions{});
+    auto* link = dynamic_cast<TInstallMainLink*>(Form->FindComponent("SiteLink"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->Container(), MainGroup);
+    EXPECT_EQ(link->DestDirType(), Standard<TpsContainerDestDir>());
+    Install();
+    EXPECT_TRUE(FileExists(Folder + "\\Site.url"));
 }
 
 TEST_F(ShellLinkTest, ALinkToTheUninstallerPassesTheProductName) {

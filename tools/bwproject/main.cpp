@@ -4,6 +4,7 @@
 //   bwproject stamp PROJECT SETUP_EXE OUT_EXE  check, then write it into a copy of a setup program
 //   bwproject show EXE                         print the project an executable carries
 //   bwproject build PROJECT BUILD_DIR          stamp, then build the distribution into BUILD_DIR
+//   bwproject language TABLE                   print a language table as a project's lines
 //
 // Exit codes: 0 done, 1 the project or executable is at fault, 2 wrong usage.
 #include "app/MainForm.h"
@@ -14,6 +15,7 @@
 #include "rtl/ProjectReader.h"
 #include "rtl/ProjectWriter.h"
 #include "system/SystemProgram.h"
+#include "translate/cmp_TTranslator.h"
 #include "common/routines_API.h"
 #include "ui/dlgcmp_TBaseDlg.h"
 
@@ -44,6 +46,10 @@ const char kUsage[] =
     "      Stamps PROJECT into the setup program beside this tool and runs it with\n"
     "      -b: the distribution (setup.exe, setup.1, files.1) goes to BUILD_DIR.\n"
     "      A failed build says why on standard error and leaves BUILD_DIR as it was.\n"
+    "  bwproject language TABLE\n"
+    "      Reads the language table TABLE (brki<Language>.txt, in UTF-8 with a\n"
+    "      byte-order mark or in the language's code page), checks it, and prints\n"
+    "      it as the translator's lgLanguage.Strings lines of a project text.\n"
     "  bwproject classes\n"
     "      Prints the reference of every class a project may name (Markdown).\n"
     "  bwproject --help\n"
@@ -348,6 +354,34 @@ int Classes() {
     return 0;
 }
 
+// A language table file as the lines of a project text that fill the translator's language: the
+// table is read in its language's code page (or UTF-8) and parsed, so that a bad line is reported
+// now with its file, not when the project is read.
+int Language(const std::string& path) {
+    const std::string file = path.substr(path.find_last_of("\\/") + 1);
+    bw::translation::TTranslator translator(nullptr);
+    bw::translation::TLanguage* language = nullptr;
+    for (bw::translation::TLanguage* l : translator.Languages())
+        if (rtl::SameText(l->TableFile(), file))
+            language = l;
+    if (!language)
+        throw rtl::Exception(rtl::Format(
+            "%s: a language table is named brki<Language>.txt, for one of the languages of the "
+            "translator (brkiFrench.txt, brkiJapanese.txt, ...)",
+            path));
+    try {
+        language->Strings()->LoadFromBytes(ReadFile(path));
+    } catch (const rtl::Exception& e) {
+        throw rtl::Exception(path + ": " + e.Message());
+    }
+    std::string out =
+        rtl::Format("lg%s.Strings = (\n", bw::LanguageName(language->LanguageIdent()));
+    for (int i = 0; i < language->Strings()->Count(); ++i)
+        out += "  " + rtl::QuoteString(language->Strings()->Get(i)) + "\n";
+    Print(stdout, out + ")\n");
+    return 0;
+}
+
 int Run(const std::vector<std::string>& args) {
     if (args.empty())
         throw TUsageError{"a command is missing"};
@@ -376,6 +410,10 @@ int Run(const std::vector<std::string>& args) {
     if (command == "build") {
         expect(2);
         return Build(args[1], args[2]);
+    }
+    if (command == "language") {
+        expect(1);
+        return Language(args[1]);
     }
     if (command == "classes") {
         expect(0);

@@ -162,6 +162,9 @@ TClassInfo& TLabel::StaticClass() {
     static TClassInfo info =
         DefineClass<TLabel>("TLabel", TControl::StaticClass(), [](TClassBuilder<TLabel>& b) {
             b.Property("Caption", &TLabel::Caption, &TLabel::SetCaption, "");
+            // A label's own size when none is given.
+            b.Property("Width", &TLabel::Width, &TLabel::SetWidth, 65);
+            b.Property("Height", &TLabel::Height, &TLabel::SetHeight, 17);
         });
     return info;
 }

@@ -73,6 +73,9 @@ TClassInfo& TForm::StaticClass() {
     static TClassInfo info =
         DefineClass<TForm>("TForm", TWinControl::StaticClass(), [](TClassBuilder<TForm>& b) {
             b.Property("Caption", &TForm::Caption, &TForm::SetCaption, "");
+            // A form's own size when none is given.
+            b.Property("Width", &TForm::Width, &TForm::SetWidth, 640);
+            b.Property("Height", &TForm::Height, &TForm::SetHeight, 480);
             b.Property("Position", &TForm::Position, &TForm::SetPosition, TPosition::poDesigned);
             b.Property("WindowState", &TForm::WindowState, &TForm::SetWindowState,
                        TWindowState::wsNormal);
