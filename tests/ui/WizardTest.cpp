@@ -2,6 +2,7 @@
 // navigation over skipped pages with the buttons it shows, the template's geometry, Cancel as the
 // engine answers it, a cancelled chain, and the checks of the managers' messages.
 #include "tests/components/InstallFixture.h"
+#include "translate/cmp_TTranslator.h"
 #include "components/cmp_TInstallFile.h"
 #include "ui/dlgcmp_TBaseContainer.h"
 #include "ui/ordlg_GoodInstallForm.h"
@@ -78,6 +79,7 @@ class WizardTest : public test::InstallTest {
 protected:
     static void SetUpTestSuite() {
         forms::RegisterFormClasses();
+        translation::RegisterTranslateClasses();
         test::RegisterTestInstallClasses();
     }
     void SetUp() override {
