@@ -620,12 +620,17 @@ void TBrkwCompress::CheckFile(int index) {
             LoadHeaders();
         const TFileHeader& header = FHeaders.FileHeaders(index);
         RefuseUnextractable(header);
+        // The name an extraction under the stored name would write.
+        FDestFileName = header.FileName();
+        Destination();
+        FDestFileName.clear();
         InitTotals();
         StartFile(header);
         TDiscardStream discard;
         ExtractOne(header, discard);
     } catch (...) {
         CloseStreams();
+        FDestFileName.clear();
         throw;
     }
     CloseStreams();

@@ -1,6 +1,7 @@
 # Gives a Windows program its application manifest: common controls 6 (visual styles), DPI
-# awareness, the Windows versions it knows, and the execution level it asks for
-# (requireAdministrator for programs that install, asInvoker for the tools).
+# awareness (system-wide: the forms scale their layouts by the DPI of the screen when they are
+# made, so Windows must not stretch them), the Windows versions it knows, and the execution level
+# it asks for (requireAdministrator for programs that install, asInvoker for the tools).
 function(bw_add_manifest target level)
   set(BW_PROGRAM ${target})
   set(BW_EXECUTION_LEVEL ${level})

@@ -3,6 +3,7 @@
 #include "archive/routines_FileStreams.h"
 #include "common/routines_API.h"
 #include "common/routines_FileSystem.h"
+#include "common/routines_Finally.h"
 #include "common/routines_Registry.h"
 #include "common/routines_Strings.h"
 #include "components/cmp_TInstallFile.h"
@@ -454,14 +455,12 @@ struct TSavedArchive {
     explicit TSavedArchive(TFileRelated& h)
         : Helper(h), AddToArchive(h.AddToArchive()), ArchiveFile(h.ArchiveFile()),
           ArchiveFileType(h.ArchiveFileType()), Include(h.Include()) {}
-    ~TSavedArchive() {
+    void Restore() const {
         Helper.SetAddToArchive(AddToArchive);
         Helper.SetArchiveFileType(ArchiveFileType);
         Helper.SetArchiveFile(ArchiveFile);
         Helper.SetInclude(Include);
     }
-    TSavedArchive(const TSavedArchive&) = delete;
-    TSavedArchive& operator=(const TSavedArchive&) = delete;
 
     TFileRelated& Helper;
     TlzhCommand AddToArchive;
@@ -525,7 +524,8 @@ void TFileContainer::Compress(TCompressOptions options) {
             auto* file = dynamic_cast<TCustomInstallFile*>(h);
             const bool netFile = file && !options.Contains(O::coForceNetFilesLocal) &&
                                  (h->Net() || options.Contains(O::coForceFilesNet));
-            TSavedArchive saved(*h);
+            const TSavedArchive saved(*h);
+            const TFinally restore([&saved] { saved.Restore(); });
             if (!h->Include() && options.Contains(O::coIncludeExcluded))
                 h->SetInclude(true);
             const auto ownNetArchive = [&] {

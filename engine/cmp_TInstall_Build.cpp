@@ -9,6 +9,7 @@
 
 #include "archive/routines_FileStreams.h"
 #include "common/routines_API.h"
+#include "common/routines_Finally.h"
 #include "common/routines_FileSystem.h"
 #include "common/routines_Strings.h"
 #include "components/cmp_TInstallFile.h"
@@ -267,14 +268,12 @@ void TCustomInstall::BuildDistribution(const std::string& installProgram,
                       files1 = dir + "files.1";
     // The files of the build are compressed on every processor ahead of the adds, which come in
     // this order and take the results.
-    struct TAhead {
-        TBrkwCompress* Engine;
-        ~TAhead() {
-            if (Engine)
-                Engine->CompressAhead({});
-        }
-    } ahead{SharedBrkwCompress()};
-    if (ahead.Engine) {
+    TBrkwCompress* const shared = SharedBrkwCompress();
+    const TFinally ahead([shared] {
+        if (shared)
+            shared->CompressAhead({});
+    });
+    if (shared) {
         std::vector<std::string> entries;
         if (FUseLoadingProgram) {
             entries.push_back(installProgram);
@@ -284,22 +283,17 @@ void TCustomInstall::BuildDistribution(const std::string& installProgram,
         const TCustomInstallFileList& files = InstallProgram().InstallFiles;
         for (int i = 0; i < files.Count(); ++i)
             entries.push_back(files.Items(i)->SourcePath());
-        ahead.Engine->CompressAhead(entries);
+        shared->CompressAhead(entries);
     }
     CopySetupProgram(buildDir, installProgram);
 
     // files.1 is the engine's archive for the length of the build.
     TCustomPathSpecifier* const savedType = ArchiveFileType();
     const std::string savedFile = ArchiveFile();
-    struct TRestore {
-        TCustomInstall& Engine;
-        TCustomPathSpecifier* Type;
-        std::string File;
-        ~TRestore() {
-            Engine.SetArchiveFileType(Type);
-            Engine.SetArchiveFile(File);
-        }
-    } restore{*this, savedType, savedFile};
+    const TFinally restore([this, savedType, savedFile] {
+        SetArchiveFileType(savedType);
+        SetArchiveFile(savedFile);
+    });
     SetArchiveFileType(nullptr);
     SetArchiveFile(files1);
 
@@ -445,10 +439,7 @@ void TCustomInstall::TransferToFloppies(const std::string& drive) {
         const std::string disk = IncludeTrailingBackslash(drive);
         {
             ShowStatusMessage("Transferring this installation to floppies. Please wait...");
-            struct TClearStatus {
-                TCustomInstall& Engine;
-                ~TClearStatus() { Engine.ClearStatusMessage(); }
-            } clearStatus{*this};
+            const TFinally clearStatus([this] { ClearStatusMessage(); });
             const auto exe = TFileStream::Open(source, TFileMode::fmOpenRead);
             const auto loader = TFileStream::Open(disk + "setup.exe", TFileMode::fmCreate);
             if (!exe || !loader ||

@@ -6,6 +6,7 @@
 
 #include "archive/routines_FileStreams.h"
 #include "common/routines_API.h"
+#include "common/routines_Finally.h"
 #include "common/routines_FileSystem.h"
 #include "common/routines_Strings.h"
 #include "components/cmp_TInstallFile.h"
@@ -137,14 +138,11 @@ void TCustomInstall::ReadInfoFromArchive() {
         OnBeforeReadArchiveInfo(this);
     NotifyHelpers(imBeforeReadInfo, nullptr);
     {
-        struct TStatus {
-            TCustomInstall* Engine;
-            HCURSOR Previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
-            ~TStatus() {
-                SetCursor(Previous);
-                Engine->ClearStatusMessage();
-            }
-        } status{this};
+        const HCURSOR previous = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+        const TFinally status([this, previous] {
+            SetCursor(previous);
+            ClearStatusMessage();
+        });
         ShowStatusMessage("Reading file information...");
         TFileContainer::ReadInfoFromArchive();
         if (FDistributeType != TDistributeType::dtTraditional) {

@@ -4,8 +4,17 @@ namespace rtl {
 
 namespace {
 
+// An 'inherited' object is read only through the text it inherits (InheritProject).
+void RefuseInherited(const TObjectNode& node, const std::string& fileName) {
+    if (node.Inherited)
+        throw EProjectError(
+            fileName, node.Pos,
+            Format("inherited %s: this text inherits no other; write 'object'", node.Name));
+}
+
 // The class a node names, which the reader can construct.
 const TClassInfo& CreatableClass(const TObjectNode& node, const std::string& fileName) {
+    RefuseInherited(node, fileName);
     const TClassInfo* info = FindClass(node.ClassName);
     if (!info)
         throw EProjectError(fileName, node.Pos,
@@ -22,6 +31,7 @@ public:
     TReader(TComponent& root, const TReadOptions& options) : FRoot(root), FOptions(options) {}
 
     void Read(const TObjectNode& tree) {
+        RefuseInherited(tree, FOptions.FileName);
         if (!SameText(tree.ClassName, FRoot.ClassName()))
             Fail(tree.Pos, Format("the root object is a %s; this program holds a %s",
                                   tree.ClassName, FRoot.ClassName()));

@@ -1,5 +1,6 @@
 #include "rtl/ProjectTree.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -50,8 +51,9 @@ bool operator==(const TItemNode& a, const TItemNode& b) {
 }
 
 bool operator==(const TObjectNode& a, const TObjectNode& b) {
-    return SameText(a.Name, b.Name) && SameText(a.ClassName, b.ClassName) &&
-           a.Properties == b.Properties && a.Children == b.Children;
+    return a.Inherited == b.Inherited && SameText(a.Name, b.Name) &&
+           SameText(a.ClassName, b.ClassName) && a.Properties == b.Properties &&
+           a.Children == b.Children;
 }
 
 namespace {
@@ -383,7 +385,8 @@ private:
             Fail(FToken.Pos, "objects nested too deeply");
         TObjectNode node;
         node.Pos = FToken.Pos;
-        if (!IsKeyword("object"))
+        node.Inherited = IsKeyword("inherited");
+        if (!node.Inherited && !IsKeyword("object"))
             Fail(FToken.Pos, Format("'object' expected, found %s", Describe(FToken)));
         Advance();
         node.Name = ExpectIdentifier("an object name").Text;
@@ -394,7 +397,7 @@ private:
                 Advance();
                 return node;
             }
-            if (IsKeyword("object")) {
+            if (IsKeyword("object") || IsKeyword("inherited")) {
                 node.Children.push_back(ParseObject(depth + 1));
             } else if (FToken.Kind == TTokenKind::Identifier) {
                 node.Properties.push_back(ParseProperty(depth));
@@ -617,7 +620,8 @@ void FormatProperties(std::string& out, const std::vector<TPropertyNode>& props,
 
 void FormatObject(std::string& out, const TObjectNode& node, int indent) {
     const std::string pad(static_cast<std::size_t>(indent) * 2, ' ');
-    out += pad + "object " + node.Name + ": " + node.ClassName + "\n";
+    out += pad + (node.Inherited ? "inherited " : "object ") + node.Name + ": " + node.ClassName +
+           "\n";
     FormatProperties(out, node.Properties, indent + 1);
     for (const TObjectNode& child : node.Children)
         FormatObject(out, child, indent + 1);
@@ -631,6 +635,67 @@ TObjectNode ParseProject(std::string_view text, const std::string& fileName) {
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     return TParser(text, fileName).ParseRoot();
+}
+
+namespace {
+
+TObjectNode* FindObject(TObjectNode& node, const std::string& name) {
+    for (TObjectNode& child : node.Children) {
+        if (SameText(child.Name, name))
+            return &child;
+        if (TObjectNode* found = FindObject(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// Lays the properties and objects of Descendant over Into, the ancestor's object of that name.
+void Overlay(TObjectNode& into, const TObjectNode& descendant, TObjectNode& root,
+             const std::string& fileName) {
+    into.ClassName = descendant.ClassName;
+    for (const TPropertyNode& p : descendant.Properties) {
+        auto same = std::find_if(into.Properties.begin(), into.Properties.end(),
+                                 [&](const TPropertyNode& q) { return SameText(p.Name, q.Name); });
+        if (same != into.Properties.end())
+            *same = p;
+        else
+            into.Properties.push_back(p);
+    }
+    for (const TObjectNode& child : descendant.Children) {
+        TObjectNode* existing = FindObject(root, child.Name);
+        if (!child.Inherited) {
+            if (existing)
+                throw EProjectError(fileName, child.Pos,
+                                    Format("object %s is already in the inherited form text: "
+                                           "write 'inherited %s: %s' to change it",
+                                           child.Name, child.Name, existing->ClassName));
+            into.Children.push_back(TObjectNode());
+            Overlay(into.Children.back(), child, root, fileName);
+            into.Children.back().Name = child.Name;
+            into.Children.back().Pos = child.Pos;
+            continue;
+        }
+        if (!existing)
+            throw EProjectError(
+                fileName, child.Pos,
+                Format("inherited %s is not in the inherited form text", child.Name));
+        Overlay(*existing, child, root, fileName);
+    }
+}
+
+} // namespace
+
+TObjectNode InheritProject(const TObjectNode& ancestor, const TObjectNode& descendant,
+                           const std::string& fileName) {
+    if (!descendant.Inherited)
+        throw EProjectError(fileName, descendant.Pos,
+                            Format("'inherited %s: %s' expected: the form text inherits another",
+                                   descendant.Name, descendant.ClassName));
+    TObjectNode result = ancestor;
+    result.Name = descendant.Name;
+    result.Pos = descendant.Pos;
+    Overlay(result, descendant, result, fileName);
+    return result;
 }
 
 std::string FormatProject(const TObjectNode& root) {

@@ -1,6 +1,6 @@
 // The project text format as a syntax tree, with its parser and its formatter.
 //
-//   object Form1: TForm1            // a component: its name and class
+//   object Form1: TForm1            // a component: its name and class ('inherited': see below)
 //     Caption = 'Setup'             // Property = value
 //     BuildInfo.AppName = 'Demo'    // Sub.Property = value (a persistent sub-object)
 //     object Install1: TInstall     // a nested object block
@@ -85,6 +85,7 @@ struct TPropertyNode {
 };
 
 struct TObjectNode {
+    bool Inherited = false; // written 'inherited': changes an object of the inherited text
     std::string Name;
     std::string ClassName;
     TSourcePos Pos;
@@ -101,6 +102,13 @@ bool operator==(const TObjectNode& a, const TObjectNode& b);
 // Parses a whole project text: one object block and nothing after it. FileName only names the
 // source in error messages. Throws EProjectError.
 TObjectNode ParseProject(std::string_view text, const std::string& fileName);
+
+// A form text may inherit another: its root and the objects it changes are written 'inherited'
+// instead of 'object'. The result is the ancestor's tree with the descendant's properties laid
+// over those of the same objects (found by name at any depth) and its new objects added where
+// they are written. FileName names the descendant in error messages.
+TObjectNode InheritProject(const TObjectNode& ancestor, const TObjectNode& descendant,
+                           const std::string& fileName);
 
 // The text of a tree, in the canonical layout: two spaces of indentation a level.
 std::string FormatProject(const TObjectNode& root);

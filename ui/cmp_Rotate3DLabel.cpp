@@ -24,8 +24,7 @@ TClassInfo& TLabelStyle::StaticClass() {
             b.Property("AShadeRightBottom", &T::AShadeRightBottom, &T::SetAShadeRightBottom,
                        clGray);
             b.Property("AShadeLeftTop", &T::AShadeLeftTop, &T::SetAShadeLeftTop, clWhite);
-            // Stored unless true, although a new style starts with false.
-            b.Property("AShadeLTSet", &T::AShadeLTSet, &T::SetAShadeLTSet, true);
+            b.Property("AShadeLTSet", &T::AShadeLTSet, &T::SetAShadeLTSet, false);
             b.Property("AHShadeOffSet", &T::AHShadeOffSet, &T::SetAHShadeOffSet, 5);
             b.Property("AVShadeOffSet", &T::AVShadeOffSet, &T::SetAVShadeOffSet, -5);
         });
@@ -112,15 +111,27 @@ void TLabelStyle::Assign(const TPersistent& source) {
 
 // ---- TRotate3DLabel
 
-const TEnumInfo& EnumInfo(TAlignment) {
-    static const TEnumInfo info{"TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"}};
+TClassInfo& TLabelFont::StaticClass() {
+    static TClassInfo info = DefineClass<TLabelFont>(
+        "TLabelFont", TFont::StaticClass(), [](TClassBuilder<TLabelFont>& b) {
+            b.Property("Name", &TFont::Name, &TFont::SetName, "Arial");
+            b.Property("Style", &TFont::Style, &TFont::SetStyle, TFontStyles{TFontStyle::fsBold});
+        });
     return info;
+}
+
+TLabelFont::TLabelFont() {
+    SetName("Arial");
+    SetStyle({TFontStyle::fsBold});
 }
 
 TClassInfo& TRotate3DLabel::StaticClass() {
     static TClassInfo info = DefineClass<TRotate3DLabel>(
         "TRotate3DLabel", TGraphicControl::StaticClass(), [](TClassBuilder<TRotate3DLabel>& b) {
             using T = TRotate3DLabel;
+            // A label's own size when none is given.
+            b.Property("Width", &T::Width, &T::SetWidth, 65);
+            b.Property("Height", &T::Height, &T::SetHeight, 17);
             b.Property("Caption", &T::Caption, &T::SetCaption, "");
             b.Property("Color", &T::Color, &T::SetColor, clBtnFace);
             b.Property("Font", &T::Font, nullptr);
@@ -133,8 +144,6 @@ TClassInfo& TRotate3DLabel::StaticClass() {
 
 TRotate3DLabel::TRotate3DLabel(TComponent* owner) : TGraphicControl(owner) {
     SetBounds(0, 0, 65, 17);
-    FFont->SetName("Arial");
-    FFont->SetStyle({TFontStyle::fsBold});
     FFont->OnChange = [this](TPersistent*) { Invalidate(); };
     FLabelStyle->OnChange = [this] { Invalidate(); };
 }

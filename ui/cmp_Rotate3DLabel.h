@@ -28,6 +28,7 @@ public:
     forms::TColor AShadeLeftTop() const { return FShadeLeftTop; }
     void SetAShadeLeftTop(forms::TColor v);
     // True: the highlight is white, and the colour it had is kept to come back when it is false.
+    // A new style starts with false, and false is its default in a project.
     bool AShadeLTSet() const { return FShadeLTSet; }
     void SetAShadeLTSet(bool v);
     // Where the shadow falls (A3dShadowed), in pixels.
@@ -57,8 +58,14 @@ private:
     forms::TColor FSavedShadeLeftTop = forms::clWhite;
 };
 
-enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
-const rtl::TEnumInfo& EnumInfo(TAlignment);
+using forms::TAlignment;
+
+// A 3-D label's font: bold "Arial" unless the project says otherwise.
+class TLabelFont : public forms::TFont {
+public:
+    RTL_DECLARE_CLASS()
+    TLabelFont();
+};
 
 class TRotate3DLabel : public forms::TGraphicControl {
 public:
@@ -66,7 +73,7 @@ public:
     // Transparent, in bold "Arial", with a style of the defaults.
     explicit TRotate3DLabel(rtl::TComponent* owner);
 
-    forms::TFont* Font() const { return FFont.get(); }
+    TLabelFont* Font() const { return FFont.get(); }
     TLabelStyle* LabelStyle() const { return FLabelStyle.get(); }
     // Copies Style and repaints.
     void SetLabelStyle(const TLabelStyle& style) { FLabelStyle->Assign(style); }
@@ -84,7 +91,7 @@ public:
     void Assign(const rtl::TPersistent& source) override;
 
 private:
-    std::unique_ptr<forms::TFont> FFont = std::make_unique<forms::TFont>();
+    std::unique_ptr<TLabelFont> FFont = std::make_unique<TLabelFont>();
     std::unique_ptr<TLabelStyle> FLabelStyle = std::make_unique<TLabelStyle>();
     forms::TColor FColor = forms::clBtnFace;
     bool FMyTransparent = true;

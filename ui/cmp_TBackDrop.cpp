@@ -1,5 +1,7 @@
 #include "ui/cmp_TBackDrop.h"
 
+#include <commctrl.h>
+
 namespace bw {
 
 using namespace rtl;
@@ -24,6 +26,48 @@ TClassInfo& TBackdrop::StaticClass() {
 }
 
 TBackdrop::TBackdrop(TComponent* owner) : TCustomControl(owner) {}
+
+TBackdrop::~TBackdrop() {
+    StopFollowing();
+}
+
+namespace {
+
+// Hears of the parent window's size for the backdrop that follows it.
+LRESULT CALLBACK FollowParent(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                              DWORD_PTR backdrop) {
+    if (message == WM_SIZE)
+        reinterpret_cast<TBackdrop*>(backdrop)->FillParent();
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+} // namespace
+
+void TBackdrop::CreateHandle() {
+    TCustomControl::CreateHandle();
+    if (!HandleAllocated())
+        return;
+    HWND parent = GetParent(Handle());
+    if (parent != FFollowed) {
+        StopFollowing();
+        FFollowed = parent;
+        SetWindowSubclass(parent, FollowParent, reinterpret_cast<UINT_PTR>(this),
+                          reinterpret_cast<DWORD_PTR>(this));
+    }
+    FillParent();
+}
+
+void TBackdrop::FillParent() {
+    RECT client{};
+    if (HandleAllocated() && GetClientRect(GetParent(Handle()), &client))
+        SetBounds(0, 0, client.right, client.bottom);
+}
+
+void TBackdrop::StopFollowing() {
+    if (FFollowed && IsWindow(FFollowed))
+        RemoveWindowSubclass(FFollowed, FollowParent, reinterpret_cast<UINT_PTR>(this));
+    FFollowed = nullptr;
+}
 
 void TBackdrop::SetDirection(TDirection v) {
     if (v != FDirection) {

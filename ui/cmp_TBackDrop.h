@@ -16,10 +16,12 @@ const rtl::TEnumInfo& EnumInfo(TDirection);
 void PaintGradient(forms::TCanvas& canvas, int width, int height, forms::TColor c1,
                    forms::TColor c2, bool mirrored, bool vertical);
 
+// A backdrop fills its parent's client area and follows its size.
 class TBackdrop : public forms::TCustomControl {
 public:
     RTL_DECLARE_CLASS()
     explicit TBackdrop(rtl::TComponent* owner);
+    ~TBackdrop() override;
 
     TDirection Direction() const { return FDirection; }
     void SetDirection(TDirection v);
@@ -32,8 +34,13 @@ public:
     void Paint(forms::TCanvas& canvas) override;
     // From another backdrop: the direction, both colours and the alignment.
     void Assign(const rtl::TPersistent& source) override;
+    // Also starts following the parent window's size.
+    void CreateHandle() override;
+    void FillParent();
 
 private:
+    void StopFollowing();
+    HWND FFollowed = nullptr; // the parent window whose size the backdrop takes
     TDirection FDirection = TDirection::bdUp;
     forms::TColor FStartColor = forms::clBlue;
     forms::TColor FEndColor = forms::clBlack;

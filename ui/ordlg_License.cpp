@@ -16,7 +16,7 @@ TLicenseForm::TLicenseForm(TComponent* owner)
     SetOrder(20);
     FAgreement = dynamic_cast<forms::TRichEdit*>(FindComponent("Agreement"));
     if (FAgreement && DM())
-        FAgreement->SetText(DM()->LicenseText());
+        FAgreement->Lines()->SetText(DM()->LicenseText());
 }
 
 } // namespace bw

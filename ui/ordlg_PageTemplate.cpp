@@ -93,7 +93,7 @@ void TTemplatePage::UpdatePage() {
     }
     forms::TButton* forward = ForwardButton();
     if (forward && forward->HandleAllocated() && HandleAllocated() && IsWindowVisible(Handle()))
-        SetFocus(forward->Handle());
+        ::SetFocus(forward->Handle());
 }
 
 } // namespace bw

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ui/dlgcmp_TBaseDlg.h"
+#include "ui/forms/ComCtrls.h"
 #include "ui/forms/ExtCtrls.h"
 
 namespace bw {

@@ -58,6 +58,8 @@ struct TProject {
             (new bw::TMainLinkGroup(Form.get()))->SetName("MainGroup");
         Subject = type->Create(Form.get());
         Subject->SetName("Subject");
+        // Held by the form as the reader holds a nested object (a form inside becomes a child).
+        Form->InsertChild(Subject);
     }
     ~TProject() { Form.reset(); } // before the program-wide objects
 };

@@ -699,7 +699,8 @@ TEST_F(Engine, AFileBeingExtractedNeverStandsHalfWrittenUnderItsName) {
 }
 
 // What cannot be extracted is refused before anything is written, and a check refuses the same:
-// names that Windows takes for a device in any segment, and dates no file can have.
+// names that Windows takes for a device in any segment, names that name no file, and dates no
+// file can have.
 TEST_F(Engine, DeviceNamesAndImpossibleDatesAreRefusedByExtractAndCheck) {
     const TBytes data = test::TextBytes(500);
     fs::create_directories(fs::u8path(Out));
@@ -727,6 +728,8 @@ TEST_F(Engine, DeviceNamesAndImpossibleDatesAreRefusedByExtractAndCheck) {
         {"-inf.txt", -HUGE_VAL, date("-inf.txt")},
         {"far.txt", 1e12, date("far.txt")},
         {"before-1601.txt", -200000, date("before-1601.txt")},
+        {"sub\\..", Stamp.Value,
+         "Cannot create the file " + IncludeTrailingPathDelimiter(Out) + ".."}, // no file name
         {"CONSOLE.txt", Stamp.Value, ""}, // only like a device
     };
     for (const Case& c : cases) {

@@ -271,8 +271,7 @@ end
                 result, out = self.build(name, text, display)
                 self.assertEqual(result.rc, 1, result)
                 self.assertIn(reason, result.err)
-                left = os.listdir(out) if os.path.isdir(out) else []
-                self.assertEqual(left, [], "nothing that looks like a distribution, no staging")
+                self.assertFalse(os.path.exists(out), "no distribution, not even its folder")
                 records = self.wine.run(REG, "query", RECORDS)
                 self.assertNotEqual(records.rc, 0, f"no install record: {records}")
 

@@ -102,6 +102,12 @@ class Control:
     visible: bool
     enabled: bool
     items: list = field(default_factory=list)
+    rect: tuple = None  # (x, y, width, height) in the window's client area
+    checked: int = None  # check boxes and radio buttons: 0, 1 (checked) or 2
+    position: tuple = None  # progress bars: (position, minimum, maximum)
+    row_states: list = field(default_factory=list)  # list views: (image, state image) a row
+    selected: str = None  # list boxes, tree views, list views
+    focused: bool = False
 
 
 @dataclass
@@ -117,6 +123,11 @@ _ESCAPE = re.compile(r"\\(\\|n|r|t|x[0-9A-F]{2})")
 _WINDOW = re.compile(r"window: class=(.*?) title=(.*)")
 _CONTROL = re.compile(r"control: id=(-?\d+) class=(.*?) text=(.*) visible=([01]) enabled=([01])")
 _ITEM = re.compile(r"item: (.*)")
+_RECT = re.compile(r"rect: (-?\d+) (-?\d+) (\d+) (\d+)")
+_CHECKED = re.compile(r"checked: (\d)")
+_POSITION = re.compile(r"position: (-?\d+) (-?\d+) (-?\d+)")
+_ROWSTATE = re.compile(r"rowstate: (-?\d+) (-?\d+)")
+_SELECTED = re.compile(r"selected: (.*)")
 
 
 def unescape(text):
@@ -134,12 +145,25 @@ def parse_window(out):
     window = Window(unescape(match[1]), unescape(match[2]))
     for line in lines[1:]:
         control, item = _CONTROL.fullmatch(line), _ITEM.fullmatch(line)
+        last = window.controls[-1] if window.controls else None
         if control:
             window.controls.append(Control(int(control[1]), unescape(control[2]),
                                            unescape(control[3]), control[4] == "1",
                                            control[5] == "1"))
-        elif item and window.controls:
-            window.controls[-1].items.append(unescape(item[1]))
+        elif item and last:
+            last.items.append(unescape(item[1]))
+        elif last and (match := _RECT.fullmatch(line)):
+            last.rect = tuple(int(v) for v in match.groups())
+        elif last and (match := _CHECKED.fullmatch(line)):
+            last.checked = int(match[1])
+        elif last and (match := _POSITION.fullmatch(line)):
+            last.position = tuple(int(v) for v in match.groups())
+        elif last and (match := _ROWSTATE.fullmatch(line)):
+            last.row_states.append((int(match[1]), int(match[2])))
+        elif last and (match := _SELECTED.fullmatch(line)):
+            last.selected = unescape(match[1])
+        elif last and line == "focused":
+            last.focused = True
         else:
             raise WineError(f"unexpected line in robot list output: {line!r}")
     return window

@@ -7,6 +7,7 @@
 #include "common/routines_FileSystem.h"
 #include "common/routines_Registry.h"
 #include "common/routines_Strings.h"
+#include "components/cmp_TInstallFileGroup.h"
 
 #include <algorithm>
 
@@ -47,6 +48,25 @@ public:
     using TTestFile::TTestFile;
     void ResumeAfterReboot() override { ++Resumed; }
     int Resumed = 0;
+};
+
+// A dialog that fails when told to clear the status text.
+class TFailingDialog : public TTestDialog {
+public:
+    using TTestDialog::TTestDialog;
+    void HandleInstallMessage(bw::TInstallContainer* sender, int code,
+                              rtl::TPersistent* po) override {
+        TTestDialog::HandleInstallMessage(sender, code, po);
+        if (code == -973)
+            throw rtl::Exception("the status text cannot be cleared");
+    }
+};
+
+// A file group whose archive cannot be read.
+class TUnreadableGroup : public bw::TInstallFileGroup {
+public:
+    using TInstallFileGroup::TInstallFileGroup;
+    void ReadInfoFromArchive() override { throw rtl::Exception("the archive cannot be read"); }
 };
 
 class InstallRecordTest : public InstallTest {
@@ -287,6 +307,20 @@ TEST_F(InstallRecordTest, TheCleanupBatchRemovesTheLoadersPrivateFolder) {
               std::string::npos)
         << text;
     DeleteFileW(bw::Widen(batch).c_str());
+}
+
+// The closing step of reading the archive information fails: on its own its failure is raised;
+// while the reading's own failure is on its way, that one arrives and the program goes on.
+TEST_F(InstallRecordTest, AFailingClosingStepNeverEndsTheProgramDuringAnotherFailure) {
+    auto* dialog = Make<TFailingDialog>("Dialogs", Engine);
+    auto* group = Make<TUnreadableGroup>("Group1", Engine);
+    Start({"-sC:\\Source"});
+    EXPECT_EQ(MessageOf<rtl::Exception>([&] { Engine->ReadInfoFromArchive(); }),
+              "the archive cannot be read");
+    EXPECT_NE(std::find(dialog->Heard.begin(), dialog->Heard.end(), "-973"), dialog->Heard.end());
+    delete group;
+    EXPECT_EQ(MessageOf<rtl::Exception>([&] { Engine->ReadInfoFromArchive(); }),
+              "the status text cannot be cleared");
 }
 
 // The run, from the record to the completion, as the dialog managers hear it.

@@ -256,3 +256,40 @@ TEST_F(ProjectText, RelativePathsResolveAgainstTheProjectFolder) {
         EXPECT_EQ(Widget(*root, name)->SourceDir(), path) << name;
     EXPECT_EQ(Widget(*root, "A")->Caption(), "not a path");
 }
+
+TEST_F(ProjectText, AnInheritingTextChangesAndAddsToItsAncestor) {
+    const TObjectNode base = ParseProject("object Base: TTestRoot\n"
+                                          "  Title = 'base'\n"
+                                          "  Count = 1\n"
+                                          "  object Outer: TWidget\n"
+                                          "    object Inner: TWidget\n"
+                                          "      Size = 4\n"
+                                          "    end\n"
+                                          "  end\n"
+                                          "end\n",
+                                          "base");
+    const TObjectNode page = ParseProject("inherited Page: TTestRoot\n"
+                                          "  Title = 'page'\n"
+                                          "  inherited Inner: TWidget\n"
+                                          "    Size = 9\n"
+                                          "    object Added: TWidget\n"
+                                          "    end\n"
+                                          "  end\n"
+                                          "end\n",
+                                          "page");
+    EXPECT_TRUE(page.Inherited);
+    // The formatter keeps the keyword: a form text reads back as it was written.
+    EXPECT_EQ(ParseProject(FormatProject(page), "again"), page);
+    const TObjectNode merged = InheritProject(base, page, "page");
+    EXPECT_EQ(FormatProject(merged), "object Page: TTestRoot\n"
+                                     "  Title = 'page'\n"
+                                     "  Count = 1\n"
+                                     "  object Outer: TWidget\n"
+                                     "    object Inner: TWidget\n"
+                                     "      Size = 9\n"
+                                     "      object Added: TWidget\n"
+                                     "      end\n"
+                                     "    end\n"
+                                     "  end\n"
+                                     "end\n");
+}

@@ -164,63 +164,84 @@ TEST(Backdrop, AssignCopiesDirectionAndColours) {
 
 TEST(Backdrop, IsAClassAProjectMayNameWithItsPropertiesInTheText) {
     RegisterBackdropClasses();
-    const char* text = "object Backdrop1: TBackdrop\n"
-                       "  Direction = bdHorzIn\n"
-                       "  StartColor = 255\n"
-                       "  EndColor = -16777201\n" // clBtnFace
-                       "end\n";
+    const std::string text = "object Backdrop1: TBackdrop\n"
+                             "  Direction = bdHorzIn\n"
+                             "  StartColor = 255\n"
+                             "  EndColor = $FF00000F\n" // clBtnFace
+                             "end\n";
     auto read = rtl::ReadProjectText(text, rtl::TReadOptions{});
     auto* backdrop = dynamic_cast<TBackdrop*>(read.get());
     ASSERT_NE(backdrop, nullptr);
     EXPECT_EQ(backdrop->Direction(), TDirection::bdHorzIn);
     EXPECT_EQ(backdrop->StartColor(), clRed);
     EXPECT_EQ(backdrop->EndColor(), clBtnFace);
-    EXPECT_EQ(rtl::WriteProjectText(*backdrop), text);
+    // A control's size is always written.
+    std::string written = text;
+    written.replace(written.find("$FF00000F"), 9, "4278190095");
+    written.insert(written.find("  Direction"), "  Width = 75\n  Height = 25\n");
+    EXPECT_EQ(rtl::WriteProjectText(*backdrop), written);
 }
 
-TEST(Backdrop, InAWindowItRepaintsOnEveryChangeAndPaintsTheLabelsOnIt) {
+TEST(Backdrop, InAWindowItFillsItsParentAndRepaintsOnEveryChangeWithTheLabelsOnIt) {
     TApplication application;
     application.Initialize();
     auto* form = application.CreateForm<TForm>();
     auto* backdrop = new TBackdrop(form);
-    backdrop->SetBounds(0, 0, 300, 256);
+    backdrop->SetBounds(20, 20, 100, 100);
     backdrop->SetParent(form);
     auto* title = new TRotate3DLabel(form);
     title->SetBounds(0, 10, 300, 50);
     title->SetCaption("Setup");
     title->Font()->SetHeight(-30);
     title->Font()->SetColor(clYellow);
-    title->SetAlignment(TAlignment::taCenter);
+    title->SetAlignment(bw::TAlignment::taCenter);
     title->SetParent(backdrop);
     form->Show();
+    // The parent's whole client area, and again after the parent changes its size.
+    auto fills = [&] {
+        RECT client{};
+        GetClientRect(form->Handle(), &client);
+        EXPECT_EQ(backdrop->Left(), 0);
+        EXPECT_EQ(backdrop->Top(), 0);
+        EXPECT_EQ(backdrop->Width(), client.right);
+        EXPECT_EQ(backdrop->Height(), client.bottom);
+        RECT window{};
+        GetWindowRect(backdrop->Handle(), &window);
+        EXPECT_EQ(window.right - window.left, client.right);
+    };
+    fills();
+    MoveWindow(form->Handle(), 0, 0, 500, 400, TRUE);
+    fills();
+    ASSERT_GE(backdrop->Height(), 256); // every band at least a pixel high
     UpdateWindow(backdrop->Handle());
+    const int w = backdrop->Width(), h = backdrop->Height();
     auto capture = [&] {
-        auto shot = std::make_unique<TMemoryBitmap>(300, 256);
+        auto shot = std::make_unique<TMemoryBitmap>(w, h);
         HDC dc = GetDC(backdrop->Handle());
-        BitBlt(shot->DC(), 0, 0, 300, 256, dc, 0, 0, SRCCOPY);
+        BitBlt(shot->DC(), 0, 0, w, h, dc, 0, 0, SRCCOPY);
         ReleaseDC(backdrop->Handle(), dc);
         return shot;
     };
-    auto top = [&] { return capture()->Pixel(10, 0); };
+    auto top = [&] { return capture()->Pixel(w - 1, 0); };
     // The title over the gradient, centred in its bounds, and the gradient around it.
     const auto shot = capture();
-    int yellowLeft = 300, yellowRight = -1;
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 300; ++x)
+    int yellowLeft = w, yellowRight = -1;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
             if (shot->Pixel(x, y) == clYellow) {
-                EXPECT_TRUE(y >= 10 && y < 60) << x << "," << y;
+                EXPECT_TRUE(y >= 10 && y < 60 && x < 300) << x << "," << y;
                 yellowLeft = std::min(yellowLeft, x);
                 yellowRight = std::max(yellowRight, x);
             }
     ASSERT_GE(yellowRight, 0);
     EXPECT_NEAR((yellowLeft + yellowRight) / 2.0, 150, 4);
-    EXPECT_EQ(shot->Pixel(0, 255), clBlack);
+    EXPECT_EQ(shot->Pixel(0, h - 1), clBlack);
     EXPECT_EQ(top(), clBlue);
     // The title repaints when its caption changes.
     title->SetCaption("");
     UpdateWindow(backdrop->Handle());
     const auto empty = capture();
-    EXPECT_EQ(empty->Pixel((yellowLeft + yellowRight) / 2, 35), empty->Pixel(0, 35));
+    EXPECT_EQ(empty->Pixel((yellowLeft + yellowRight) / 2, 35), empty->Pixel(w - 1, 35));
     backdrop->SetStartColor(clLime);
     UpdateWindow(backdrop->Handle());
     EXPECT_EQ(top(), clLime);

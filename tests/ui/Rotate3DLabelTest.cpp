@@ -160,7 +160,7 @@ TEST(Rotate3DLabel, CentredAtAnyAngleTheCaptionsMiddleIsTheLabelsMiddle) {
         SCOPED_TRACE(angle);
         TRotate3DLabel label(nullptr);
         Prepare(label, 240, 240);
-        label.SetAlignment(TAlignment::taCenter);
+        label.SetAlignment(bw::TAlignment::taCenter);
         label.LabelStyle()->SetAStyle3D(T3DEffectShort::A3dNormal);
         label.LabelStyle()->SetAngle(angle);
         const Box b = Paint(label).Of([](TColor c) { return c != clWhite; });
@@ -183,7 +183,7 @@ TEST(Rotate3DLabel, AlignmentPlacesTheUnturnedCaptionLeftOrRight) {
     const Box left = Paint(label).OfColour(clBlack);
     EXPECT_LT(left.Left, 6);
     EXPECT_NEAR(left.CentreY(), 40, 6);
-    label.SetAlignment(TAlignment::taRightJustify);
+    label.SetAlignment(bw::TAlignment::taRightJustify);
     const Box right = Paint(label).OfColour(clBlack);
     EXPECT_GT(right.Right, 300 - 6);
     EXPECT_LT(right.Right, 300);
@@ -240,7 +240,7 @@ TEST(Rotate3DLabel, AnOpaqueRaisedLabelIsDrawnFlatOnItsBoxAndItsStyleReadsNormal
     TRotate3DLabel label(nullptr);
     Prepare(label, 300, 100);
     label.SetColor(clLime);
-    label.SetAlignment(TAlignment::taCenter);
+    label.SetAlignment(bw::TAlignment::taCenter);
     label.LabelStyle()->SetAShadeLeftTop(clYellow);
     label.LabelStyle()->SetAShadeRightBottom(clRed);
     label.SetMyTransparent(false);
@@ -287,11 +287,11 @@ TEST(Rotate3DLabel, IsAClassAProjectMayNameWithItsStyleAndFontInTheText) {
                        "  Color = 255\n"
                        "  Font.Color = 65535\n"
                        "  Font.Height = -35\n"
-                       "  Font.Name = 'Arial'\n"
-                       "  Font.Style = [fsBold]\n"
+                       "  Font.Name = 'Times New Roman'\n" // bold "Arial" is left out
+                       "  Font.Style = [fsBold, fsItalic]\n"
                        "  LabelStyle.Angle = 10\n"
                        "  LabelStyle.AStyle3D = A3dShadowed\n"
-                       "  LabelStyle.AShadeLTSet = False\n"
+                       "  LabelStyle.AShadeLTSet = True\n"
                        "  MyTransparent = False\n"
                        "  Alignment = taCenter\n"
                        "end\n";
@@ -302,6 +302,8 @@ TEST(Rotate3DLabel, IsAClassAProjectMayNameWithItsStyleAndFontInTheText) {
     EXPECT_EQ(label->Font()->Color(), clYellow);
     EXPECT_EQ(label->LabelStyle()->Angle(), 10);
     EXPECT_EQ(label->LabelStyle()->AStyle3D(), T3DEffectShort::A3dShadowed);
-    EXPECT_EQ(label->Alignment(), TAlignment::taCenter);
+    EXPECT_EQ(label->Alignment(), bw::TAlignment::taCenter);
+    // A forced white highlight is kept: a new style has none, so it is written.
+    EXPECT_TRUE(label->LabelStyle()->AShadeLTSet());
     EXPECT_EQ(rtl::WriteProjectText(*label), text);
 }

@@ -197,9 +197,18 @@ int Build(const std::string& project, const std::string& buildDirArg) {
     for (const char* name : {"bwsetup.exe", "B32V35.TXT", "BrackwenLoadProgram.exe"})
         if (GetFileAttributesW(Widen(toolkit + name).c_str()) == INVALID_FILE_ATTRIBUTES)
             throw rtl::Exception(rtl::Format("The toolkit folder %s has no %s", toolkit, name));
-    if (!CreateDirectoryW(Widen(buildDir).c_str(), nullptr) &&
-        GetLastError() != ERROR_ALREADY_EXISTS)
+    const bool made = CreateDirectoryW(Widen(buildDir).c_str(), nullptr);
+    if (!made && GetLastError() != ERROR_ALREADY_EXISTS)
         throw rtl::Exception(rtl::Format("Cannot create the build directory %s", buildDir));
+    // A build directory made for a build that fails goes again (it is empty then).
+    struct TMadeDirectory {
+        std::string Dir;
+        bool Made, Keep = false;
+        ~TMadeDirectory() {
+            if (Made && !Keep)
+                RemoveDirectoryW(Widen(Dir).c_str());
+        }
+    } madeDirectory{buildDir, made};
     TStage stage{buildDir + "\\~program", {}};
     if (!CreateDirectoryW(Widen(stage.Dir).c_str(), nullptr) &&
         GetLastError() != ERROR_ALREADY_EXISTS)
@@ -242,6 +251,7 @@ int Build(const std::string& project, const std::string& buildDirArg) {
         Print(stderr, rtl::Format("%s: the build into %s failed: %s\n", project, buildDir, reason));
         return 1;
     }
+    madeDirectory.Keep = true;
     Print(stdout, rtl::Format("%s: built into %s\n", project, buildDir));
     for (const char* name : {"setup.exe", "setup.1", "files.1"}) {
         WIN32_FILE_ATTRIBUTE_DATA data;

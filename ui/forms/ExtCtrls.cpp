@@ -1,27 +1,214 @@
 #include "ui/forms/ExtCtrls.h"
 
 #include "common/routines_API.h"
-#include "ui/forms/Forms.h"
-
-#include <commctrl.h>
-#include <richedit.h>
 
 namespace forms {
 
 using namespace rtl;
-using bw::Widen;
+
+namespace {
+
+// The edge of DrawEdge for a bevel cut.
+UINT EdgeOf(TBevelCut cut) {
+    return cut == TBevelCut::bvLowered ? BDR_SUNKENOUTER : BDR_RAISEDINNER;
+}
+
+// Runs Paint with the window's paint DC, or the DC of WM_PRINTCLIENT.
+template <class F> LRESULT PaintWith(HWND window, WPARAM wParam, F paint) {
+    if (wParam) {
+        paint(reinterpret_cast<HDC>(wParam));
+        return 0;
+    }
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    paint(dc);
+    EndPaint(window, &ps);
+    return 0;
+}
+
+} // namespace
+
+const TEnumInfo& EnumInfo(TBevelCut) {
+    static const TEnumInfo info{"TBevelCut", {"bvNone", "bvLowered", "bvRaised", "bvSpace"}};
+    return info;
+}
+
+const TEnumInfo& EnumInfo(TBorderStyle) {
+    static const TEnumInfo info{"TBorderStyle", {"bsNone", "bsSingle"}};
+    return info;
+}
+
+const TEnumInfo& EnumInfo(TBevelShape) {
+    static const TEnumInfo info{
+        "TBevelShape",
+        {"bsBox", "bsFrame", "bsTopLine", "bsBottomLine", "bsLeftLine", "bsRightLine", "bsSpacer"}};
+    return info;
+}
+
+const TEnumInfo& EnumInfo(TBevelStyle) {
+    static const TEnumInfo info{"TBevelStyle", {"bsLowered", "bsRaised"}};
+    return info;
+}
+
+// ---- TPanel
+
+TClassInfo& TPanel::StaticClass() {
+    static TClassInfo info =
+        DefineClass<TPanel>("TPanel", TWinControl::StaticClass(), [](TClassBuilder<TPanel>& b) {
+            b.Property("Caption", &TPanel::Caption, &TPanel::SetCaption, "");
+            b.Property("BevelInner", &TPanel::BevelInner, &TPanel::SetBevelInner,
+                       TBevelCut::bvNone);
+            b.Property("BevelOuter", &TPanel::BevelOuter, &TPanel::SetBevelOuter,
+                       TBevelCut::bvRaised);
+            b.Property("BevelWidth", &TPanel::BevelWidth, &TPanel::SetBevelWidth, 1);
+            b.Property("BorderWidth", &TPanel::BorderWidth, &TPanel::SetBorderWidth, 0);
+            b.Property("BorderStyle", &TPanel::BorderStyle, &TPanel::SetBorderStyle,
+                       TBorderStyle::bsNone);
+            b.Property("Color", &TPanel::Color, &TPanel::SetColor, clBtnFace);
+        });
+    return info;
+}
+
+TPanel::TPanel(TComponent* owner) : TWinControl(owner) {
+    SetBounds(0, 0, 185, 41);
+}
+
+const wchar_t* TPanel::WindowClass() const {
+    return OwnWindowClass(L"BwPanel", CS_HREDRAW | CS_VREDRAW);
+}
+
+void TPanel::Changed() {
+    if (!IsLoading())
+        AlignControls();
+    Repaint();
+}
+
+RECT TPanel::AlignRect() const {
+    int inset = FBorderWidth + (FBorderStyle == TBorderStyle::bsSingle ? 1 : 0);
+    if (FBevelOuter != TBevelCut::bvNone)
+        inset += FBevelWidth;
+    if (FBevelInner != TBevelCut::bvNone)
+        inset += FBevelWidth;
+    return {inset, inset, std::max(inset, Width() - inset), std::max(inset, Height() - inset)};
+}
+
+void TPanel::ChangeScale(int m, int d) {
+    FBorderWidth = MulDiv(FBorderWidth, m, d);
+    TWinControl::ChangeScale(m, d);
+}
+
+void TPanel::Paint(HDC dc) {
+    RECT r{0, 0, Width(), Height()};
+    FillRect(dc, &r, Brush());
+    if (FBorderStyle == TBorderStyle::bsSingle) {
+        FrameRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        InflateRect(&r, -1, -1);
+    }
+    for (TBevelCut cut : {FBevelOuter, FBevelInner}) {
+        if (cut == TBevelCut::bvNone)
+            continue;
+        for (int i = 0; i < FBevelWidth; ++i) {
+            if (cut != TBevelCut::bvSpace)
+                DrawEdge(dc, &r, EdgeOf(cut), BF_RECT);
+            InflateRect(&r, -1, -1);
+        }
+    }
+    if (!FText.empty()) {
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        HGDIOBJ old =
+            SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(Handle(), WM_GETFONT, 0, 0)));
+        const std::wstring text = bw::Widen(FText);
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r,
+                  DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        SelectObject(dc, old);
+    }
+}
+
+LRESULT TPanel::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT:
+    case WM_PRINTCLIENT:
+        return PaintWith(Handle(), message == WM_PRINTCLIENT ? wParam : 0,
+                         [this](HDC dc) { Paint(dc); });
+    default:
+        break;
+    }
+    return TWinControl::WndProc(message, wParam, lParam);
+}
+
+// ---- TBevel
+
+TClassInfo& TBevel::StaticClass() {
+    static TClassInfo info =
+        DefineClass<TBevel>("TBevel", TControl::StaticClass(), [](TClassBuilder<TBevel>& b) {
+            b.Property("Shape", &TBevel::Shape, &TBevel::SetShape, TBevelShape::bsBox);
+            b.Property("Style", &TBevel::Style, &TBevel::SetStyle, TBevelStyle::bsLowered);
+        });
+    return info;
+}
+
+TBevel::TBevel(TComponent* owner) : TControl(owner) {
+    SetBounds(0, 0, 50, 50);
+}
+
+const wchar_t* TBevel::WindowClass() const {
+    return OwnWindowClass(L"BwBevel", CS_HREDRAW | CS_VREDRAW);
+}
+
+LRESULT TBevel::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_ERASEBKGND)
+        return 1;
+    if (message != WM_PAINT && message != WM_PRINTCLIENT)
+        return TControl::WndProc(message, wParam, lParam);
+    return PaintWith(Handle(), message == WM_PRINTCLIENT ? wParam : 0, [this](HDC dc) {
+        RECT r{0, 0, Width(), Height()};
+        FillRect(dc, &r, Parent() ? Parent()->Brush() : GetSysColorBrush(COLOR_BTNFACE));
+        const UINT edge = FStyle == TBevelStyle::bsLowered ? EDGE_ETCHED : EDGE_BUMP;
+        switch (FShape) {
+        case TBevelShape::bsBox:
+            DrawEdge(dc, &r, FStyle == TBevelStyle::bsLowered ? BDR_SUNKENOUTER : BDR_RAISEDINNER,
+                     BF_RECT);
+            break;
+        case TBevelShape::bsFrame:
+            DrawEdge(dc, &r, edge, BF_RECT);
+            break;
+        case TBevelShape::bsTopLine:
+            DrawEdge(dc, &r, edge, BF_TOP);
+            break;
+        case TBevelShape::bsBottomLine:
+            DrawEdge(dc, &r, edge, BF_BOTTOM);
+            break;
+        case TBevelShape::bsLeftLine:
+            DrawEdge(dc, &r, edge, BF_LEFT);
+            break;
+        case TBevelShape::bsRightLine:
+            DrawEdge(dc, &r, edge, BF_RIGHT);
+            break;
+        case TBevelShape::bsSpacer:
+            break;
+        }
+    });
+}
 
 // ---- TImage
 
 TClassInfo& TImage::StaticClass() {
     static TClassInfo info =
         DefineClass<TImage>("TImage", TControl::StaticClass(), [](TClassBuilder<TImage>& b) {
-            b.Property("Picture", &TImage::Picture, &TImage::SetPicture);
+            b.Property("Picture", &TImage::Picture, nullptr);
+            b.Property("Center", &TImage::Center, &TImage::SetCenter, false);
+            b.Property("Stretch", &TImage::Stretch, &TImage::SetStretch, false);
+            b.Property("Transparent", &TImage::Transparent, &TImage::SetTransparent, false);
         });
     return info;
 }
 
-TImage::TImage(TComponent* owner) : TControl(owner) {}
+TImage::TImage(TComponent* owner) : TControl(owner) {
+    SetBounds(0, 0, 105, 105);
+}
 
 TImage::~TImage() {
     DestroyHandle();
@@ -29,196 +216,54 @@ TImage::~TImage() {
         DeleteObject(FBitmap);
 }
 
+const wchar_t* TImage::WindowClass() const {
+    return OwnWindowClass(L"BwImage", CS_HREDRAW | CS_VREDRAW);
+}
+
 void TImage::SetPicture(const TPicture& v) {
-    FPicture->Assign(v);
-    ShowPicture();
+    FPicture.Assign(v);
+    PictureChanged();
 }
 
-DWORD TImage::WindowStyle() const {
-    return TControl::WindowStyle() | SS_BITMAP | SS_CENTERIMAGE | SS_REALSIZECONTROL;
-}
-
-void TImage::CreateHandle() {
-    TControl::CreateHandle();
-    ShowPicture();
-}
-
-void TImage::ShowPicture() {
-    if (!HandleAllocated())
-        return;
-    HBITMAP bitmap = nullptr;
-    const TBytes& data = FPicture->Data();
-    if (data.size() > sizeof(BITMAPFILEHEADER)) {
-        const auto* file = reinterpret_cast<const BITMAPFILEHEADER*>(data.data());
-        const auto* info = reinterpret_cast<const BITMAPINFO*>(data.data() + sizeof *file);
-        HDC screen = GetDC(nullptr);
-        bitmap = CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT, data.data() + file->bfOffBits,
-                                info, DIB_RGB_COLORS);
-        // Pictures are designed at 96 dots per inch, like the layouts around them.
-        const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
-        ReleaseDC(nullptr, screen);
-        if (bitmap && dpi != 96)
-            bitmap = static_cast<HBITMAP>(
-                CopyImage(bitmap, IMAGE_BITMAP, MulDiv(FPicture->Width(), dpi, 96),
-                          MulDiv(FPicture->Height(), dpi, 96), LR_COPYDELETEORG));
-    }
-    SendMessageW(Handle(), STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmap));
+void TImage::PictureChanged() {
     if (FBitmap)
         DeleteObject(FBitmap);
-    FBitmap = bitmap;
-    // The control keeps its rectangle: the picture stays centred in it.
-    MoveWindow(Handle(), Left(), Top(), Width(), Height(), TRUE);
+    FBitmap = nullptr;
+    Repaint();
 }
 
-// ---- TBevel
-
-TClassInfo& TBevel::StaticClass() {
-    static TClassInfo info = DefineClass<TBevel>("TBevel", TControl::StaticClass(), [](auto&) {});
-    return info;
-}
-
-// ---- TRichEdit
-
-TClassInfo& TRichEdit::StaticClass() {
-    static TClassInfo info = DefineClass<TRichEdit>(
-        "TRichEdit", TControl::StaticClass(), [](TClassBuilder<TRichEdit>& b) {
-            b.Property("Text", &TRichEdit::Text, &TRichEdit::SetText, "");
-        });
-    return info;
-}
-
-TRichEdit::TRichEdit(TComponent* owner) : TControl(owner) {
-    LoadLibraryW(L"riched20.dll"); // registers the window class
-}
-
-const wchar_t* TRichEdit::WindowClass() const {
-    return RICHEDIT_CLASSW;
-}
-
-DWORD TRichEdit::WindowStyle() const {
-    return TControl::WindowStyle() | WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE |
-           ES_READONLY | ES_AUTOVSCROLL;
-}
-
-void TRichEdit::CreateHandle() {
-    TControl::CreateHandle();
-    if (!HandleAllocated())
-        return;
-    SendMessageW(Handle(), EM_SETBKGNDCOLOR, 0, GetSysColor(COLOR_BTNFACE));
-    if (FText.compare(0, 5, "{\\rtf") == 0) {
-        // RTF is 7-bit text with escapes: EM_SETTEXTEX reads it as RTF.
-        SETTEXTEX how{ST_DEFAULT, CP_ACP};
-        SendMessageW(Handle(), EM_SETTEXTEX, reinterpret_cast<WPARAM>(&how),
-                     reinterpret_cast<LPARAM>(FText.c_str()));
-    } else {
-        SetWindowTextW(Handle(), Widen(FText).c_str());
-    }
-}
-
-// ---- TRadioGroup
-
-namespace {
-
-LRESULT CALLBACK RadioGroupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
-                                DWORD_PTR data) {
-    if (message == WM_COMMAND && HIWORD(wParam) == BN_CLICKED && lParam) {
-        try {
-            reinterpret_cast<TRadioGroup*>(data)->ItemClicked(reinterpret_cast<HWND>(lParam));
-        } catch (const std::exception& e) {
-            if (Application)
-                Application->HandleException(reinterpret_cast<TRadioGroup*>(data), e);
+LRESULT TImage::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_ERASEBKGND)
+        return 1;
+    if (message != WM_PAINT && message != WM_PRINTCLIENT)
+        return TControl::WndProc(message, wParam, lParam);
+    return PaintWith(Handle(), message == WM_PRINTCLIENT ? wParam : 0, [this](HDC dc) {
+        const TColor background = Parent() ? Parent()->Color() : clBtnFace;
+        RECT r{0, 0, Width(), Height()};
+        FillRect(dc, &r, Parent() ? Parent()->Brush() : GetSysColorBrush(COLOR_BTNFACE));
+        if (FPicture.Empty())
+            return;
+        if (!FBitmap)
+            FBitmap = FPicture.CreateBitmap(FTransparent, background);
+        const int w = FPicture.Width(), h = FPicture.Height();
+        HDC memory = CreateCompatibleDC(dc);
+        HGDIOBJ old = SelectObject(memory, FBitmap);
+        if (FStretch) {
+            SetStretchBltMode(dc, HALFTONE);
+            StretchBlt(dc, 0, 0, Width(), Height(), memory, 0, 0, w, h, SRCCOPY);
+        } else {
+            const int x = FCenter ? (Width() - w) / 2 : 0, y = FCenter ? (Height() - h) / 2 : 0;
+            BitBlt(dc, x, y, w, h, memory, 0, 0, SRCCOPY);
         }
-        return 0;
-    }
-    return DefSubclassProc(window, message, wParam, lParam);
-}
-
-} // namespace
-
-TClassInfo& TRadioGroup::StaticClass() {
-    static TClassInfo info = DefineClass<TRadioGroup>(
-        "TRadioGroup", TControl::StaticClass(), [](TClassBuilder<TRadioGroup>& b) {
-            b.Property("Caption", &TRadioGroup::Caption, &TRadioGroup::SetCaption, "");
-            b.Property("Items", &TRadioGroup::Items, nullptr);
-            b.Property("ItemIndex", &TRadioGroup::ItemIndex, &TRadioGroup::SetItemIndex, -1);
-        });
-    return info;
-}
-
-TRadioGroup::TRadioGroup(TComponent* owner) : TControl(owner) {}
-
-TRadioGroup::~TRadioGroup() {
-    DestroyHandle();
-}
-
-void TRadioGroup::SetItems(const TStrings& v) {
-    FItems->Assign(v);
-    MakeItems();
-}
-
-HWND TRadioGroup::ItemHandle(int index) const {
-    return index >= 0 && index < static_cast<int>(FButtons.size())
-               ? FButtons[static_cast<std::size_t>(index)]
-               : nullptr;
-}
-
-void TRadioGroup::CreateHandle() {
-    TControl::CreateHandle();
-    if (!HandleAllocated())
-        return;
-    SetWindowSubclass(Handle(), RadioGroupProc, 1, reinterpret_cast<DWORD_PTR>(this));
-    MakeItems();
-}
-
-void TRadioGroup::MakeItems() {
-    if (!HandleAllocated())
-        return;
-    for (HWND button : FButtons)
-        DestroyWindow(button);
-    FButtons.clear();
-    RECT r;
-    GetClientRect(Handle(), &r);
-    const int count = FItems->Count();
-    const int top = 18 * r.bottom / std::max(Height(), 1), inner = r.bottom - top - 4;
-    for (int i = 0; i < count; ++i) {
-        HWND button = CreateWindowExW(
-            0, L"BUTTON", Widen(FItems->Get(i)).c_str(),
-            WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP | WS_TABSTOP : 0),
-            8 * r.right / std::max(Width(), 1), top + inner * i / std::max(count, 1),
-            r.right - 16 * r.right / std::max(Width(), 1), inner / std::max(count, 1), Handle(),
-            nullptr, GetModuleHandleW(nullptr), nullptr);
-        if (Application && Application->Font())
-            SendMessageW(button, WM_SETFONT, reinterpret_cast<WPARAM>(Application->Font()), FALSE);
-        SendMessageW(button, BM_SETCHECK, i == FItemIndex ? BST_CHECKED : BST_UNCHECKED, 0);
-        FButtons.push_back(button);
-    }
-}
-
-void TRadioGroup::SetBounds(int left, int top, int width, int height) {
-    TControl::SetBounds(left, top, width, height);
-    MakeItems();
-}
-
-void TRadioGroup::SetItemIndex(int v) {
-    FItemIndex = v;
-    for (std::size_t i = 0; i < FButtons.size(); ++i)
-        SendMessageW(FButtons[i], BM_SETCHECK,
-                     static_cast<int>(i) == v ? BST_CHECKED : BST_UNCHECKED, 0);
-    if (!IsLoading() && OnClick)
-        OnClick(this);
-}
-
-void TRadioGroup::ItemClicked(HWND item) {
-    for (std::size_t i = 0; i < FButtons.size(); ++i)
-        if (FButtons[i] == item && static_cast<int>(i) != FItemIndex)
-            SetItemIndex(static_cast<int>(i));
+        SelectObject(memory, old);
+        DeleteDC(memory);
+    });
 }
 
 void RegisterExtControlClasses() {
-    RegisterClassInfo(TImage::StaticClass());
-    RegisterClassInfo(TBevel::StaticClass());
-    RegisterClassInfo(TRichEdit::StaticClass());
-    RegisterClassInfo(TRadioGroup::StaticClass());
+    for (TClassInfo* info :
+         {&TPanel::StaticClass(), &TBevel::StaticClass(), &TImage::StaticClass()})
+        RegisterClassInfo(*info);
 }
 
 } // namespace forms

@@ -1,10 +1,13 @@
 #include "ui/forms/Forms.h"
 
-#include "ui/forms/ExtCtrls.h"
-
 #include "common/routines_API.h"
 #include "ui/forms/CustomControls.h"
+#include "rtl/ProjectReader.h"
+#include "ui/forms/ComCtrls.h"
+#include "ui/forms/ExtCtrls.h"
+#include "ui/forms/Grids.h"
 
+#include <algorithm>
 #include <commctrl.h>
 #include <objbase.h>
 
@@ -20,42 +23,45 @@ namespace {
 
 const wchar_t kFormClass[] = L"BwForm";
 
-LRESULT CALLBACK FormWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    auto* form = reinterpret_cast<TForm*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!form || form->Handle() != window)
-        return DefWindowProcW(window, message, wParam, lParam);
-    // No exception may cross Windows' own frames: each one ends here, in the application's handler.
-    try {
-        return form->WndProc(message, wParam, lParam);
-    } catch (const std::exception& e) {
-        if (Application)
-            Application->HandleException(form, e);
-        return 0;
-    }
-}
-
+// The form's window class; its procedure is the form's WndProc, by subclassing.
 void RegisterFormWindowClass() {
-    static bool registered = false;
-    if (registered)
-        return;
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
-    wc.lpfnWndProc = FormWindowProc;
+    if (GetClassInfoExW(GetModuleHandleW(nullptr), kFormClass, &wc))
+        return;
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = DefWindowProcW;
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     wc.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
     wc.lpszClassName = kFormClass;
     RegisterClassExW(&wc);
-    registered = true;
+}
+
+// The first window below Window, in z-order (topmost first) and depth first, that Match
+// accepts; hidden windows and what they hold are passed over.
+template <class F> HWND FindVisibleWindow(HWND window, F match) {
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!(GetWindowLongW(child, GWL_STYLE) & WS_VISIBLE))
+            continue;
+        if (match(child))
+            return child;
+        if (HWND found = FindVisibleWindow(child, match))
+            return found;
+    }
+    return nullptr;
 }
 
 } // namespace
+
+TControl* ControlOf(HWND window);
+
+int ScreenDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
 
 // ---- TForm
 
@@ -69,6 +75,17 @@ const TEnumInfo& EnumInfo(TWindowState) {
     return info;
 }
 
+const TEnumInfo& EnumInfo(TFormBorderStyle) {
+    static const TEnumInfo info{"TFormBorderStyle",
+                                {"bsNone", "bsSingle", "bsSizeable", "bsDialog"}};
+    return info;
+}
+
+const TEnumInfo& EnumInfo(TBorderIcon) {
+    static const TEnumInfo info{"TBorderIcon", {"biSystemMenu", "biMinimize", "biMaximize"}};
+    return info;
+}
+
 TClassInfo& TForm::StaticClass() {
     static TClassInfo info =
         DefineClass<TForm>("TForm", TWinControl::StaticClass(), [](TClassBuilder<TForm>& b) {
@@ -79,6 +96,15 @@ TClassInfo& TForm::StaticClass() {
             b.Property("Position", &TForm::Position, &TForm::SetPosition, TPosition::poDesigned);
             b.Property("WindowState", &TForm::WindowState, &TForm::SetWindowState,
                        TWindowState::wsNormal);
+            b.Property("BorderStyle", &TForm::BorderStyle, &TForm::SetBorderStyle,
+                       TFormBorderStyle::bsSizeable);
+            b.Property("BorderIcons", &TForm::BorderIcons, &TForm::SetBorderIcons,
+                       TBorderIcons{TBorderIcon::biSystemMenu, TBorderIcon::biMinimize,
+                                    TBorderIcon::biMaximize});
+            b.Property("ClientWidth", &TForm::ClientWidth, &TForm::SetClientWidth);
+            b.Property("ClientHeight", &TForm::ClientHeight, &TForm::SetClientHeight);
+            b.Property("PixelsPerInch", &TForm::PixelsPerInch, &TForm::SetPixelsPerInch, 96);
+            b.Property("Color", &TForm::Color, &TForm::SetColor, clBtnFace);
         });
     return info;
 }
@@ -96,12 +122,91 @@ const wchar_t* TForm::WindowClass() const {
 }
 
 DWORD TForm::WindowStyle() const {
-    return WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN;
+    if (IsChildForm())
+        return WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+    DWORD style = WS_CLIPCHILDREN;
+    switch (FBorderStyle) {
+    case TFormBorderStyle::bsNone:
+        style |= WS_POPUP;
+        break;
+    case TFormBorderStyle::bsSingle:
+        style |= WS_CAPTION | WS_BORDER;
+        break;
+    case TFormBorderStyle::bsSizeable:
+        style |= WS_CAPTION | WS_THICKFRAME;
+        break;
+    case TFormBorderStyle::bsDialog:
+        style |= WS_CAPTION | DS_MODALFRAME;
+        break;
+    }
+    if (FBorderStyle != TFormBorderStyle::bsNone &&
+        FBorderIcons.Contains(TBorderIcon::biSystemMenu)) {
+        style |= WS_SYSMENU;
+        if (FBorderStyle != TFormBorderStyle::bsDialog) {
+            if (FBorderIcons.Contains(TBorderIcon::biMinimize))
+                style |= WS_MINIMIZEBOX;
+            if (FBorderIcons.Contains(TBorderIcon::biMaximize))
+                style |= WS_MAXIMIZEBOX;
+        }
+    }
+    return style;
+}
+
+DWORD TForm::WindowExStyle() const {
+    if (IsChildForm())
+        return WS_EX_CONTROLPARENT;
+    return WS_EX_CONTROLPARENT |
+           (FBorderStyle == TFormBorderStyle::bsDialog ? WS_EX_DLGMODALFRAME : WS_EX_APPWINDOW);
+}
+
+namespace {
+
+// The frame's share of a form's width and height.
+SIZE FrameSize(DWORD style, DWORD exStyle) {
+    RECT r{0, 0, 100, 100};
+    AdjustWindowRectEx(&r, style, FALSE, exStyle);
+    return {r.right - r.left - 100, r.bottom - r.top - 100};
+}
+
+} // namespace
+
+int TForm::ClientWidth() const {
+    return Width() - FrameSize(WindowStyle(), WindowExStyle()).cx;
+}
+
+void TForm::SetClientWidth(int v) {
+    SetWidth(v + FrameSize(WindowStyle(), WindowExStyle()).cx);
+}
+
+int TForm::ClientHeight() const {
+    return Height() - FrameSize(WindowStyle(), WindowExStyle()).cy;
+}
+
+void TForm::SetClientHeight(int v) {
+    SetHeight(v + FrameSize(WindowStyle(), WindowExStyle()).cy);
+}
+
+RECT TForm::AlignRect() const {
+    return {0, 0, std::max(0, ClientWidth()), std::max(0, ClientHeight())};
+}
+
+void TForm::ChangeScale(int m, int d) {
+    if (IsChildForm()) {
+        TWinControl::ChangeScale(m, d);
+        return;
+    }
+    // A window keeps its place on the screen; its inside grows, its frame is the system's.
+    const int w = ClientWidth(), h = ClientHeight();
+    for (int i = 0; i < ControlCount(); ++i)
+        Controls(i)->ChangeScale(m, d);
+    SetClientWidth(MulDiv(w, m, d));
+    SetClientHeight(MulDiv(h, m, d));
+    AlignControls();
 }
 
 void TForm::SetWindowState(TWindowState v) {
     FWindowState = v;
-    if (HandleAllocated() && Visible())
+    if (HandleAllocated() && Visible() && !IsChildForm())
         ShowWindow(Handle(), v == TWindowState::wsMaximized   ? SW_MAXIMIZE
                              : v == TWindowState::wsMinimized ? SW_MINIMIZE
                                                               : SW_RESTORE);
@@ -110,34 +215,51 @@ void TForm::SetWindowState(TWindowState v) {
 void TForm::CreateHandle() {
     if (HandleAllocated())
         return;
+    if (Parent() && !Parent()->HandleAllocated())
+        return;
     RegisterFormWindowClass();
     int left = Left(), top = Top();
-    if (FPosition == TPosition::poScreenCenter) {
+    if (FPosition == TPosition::poScreenCenter && !IsChildForm()) {
         RECT work{};
         SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
         left = work.left + (work.right - work.left - Width()) / 2;
         top = work.top + (work.bottom - work.top - Height()) / 2;
     }
-    HWND parent = ParentWindow();
-    HWND h = CreateWindowExW((parent ? 0 : WS_EX_APPWINDOW) | WS_EX_CONTROLPARENT, kFormClass,
-                             Widen(Caption()).c_str(), WindowStyle(), left, top, Width(), Height(),
-                             parent, nullptr, GetModuleHandleW(nullptr), this);
+    // A form starts hidden: Show makes it visible once its controls are there.
+    HWND parent = Parent() ? Parent()->Handle() : ParentWindow();
+    HWND h = CreateWindowExW(WindowExStyle(), kFormClass, Widen(Caption()).c_str(), WindowStyle(),
+                             left, top, Width(), Height(), parent, nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
     if (!h)
         throw Exception(Format("Cannot create the window of %s %s (error %d)", ClassName(), Name(),
                                static_cast<int>(GetLastError())));
     SetHandle(h);
+    AlignControls();
     for (int i = 0; i < ControlCount(); ++i)
         Controls(i)->CreateHandle();
+    if (parent && Visible())
+        ShowWindow(h, SW_SHOW);
 }
 
 void TForm::Show() {
     CreateHandle();
+    const bool wasVisible = HandleAllocated() && IsWindowVisible(Handle());
     SetVisible(true);
+    if (HandleAllocated())
+        ShowWindow(Handle(), SW_SHOW);
     SetWindowState(FWindowState);
-    SetForegroundWindow(Handle());
+    if (!IsChildForm())
+        SetForegroundWindow(Handle());
+    if (!wasVisible && OnShow)
+        OnShow(this);
 }
 
 void TForm::Close() {
+    bool canClose = true;
+    if (OnCloseQuery)
+        OnCloseQuery(this, canClose);
+    if (!canClose)
+        return;
     if (FModal)
         FModalResult = TModalResult::mrCancel;
     else if (Application && Application->MainForm() == this)
@@ -154,7 +276,8 @@ TModalResult TForm::ShowModal() {
     if (Application)
         for (int i = 0; i < Application->ComponentCount(); ++i)
             if (auto* form = dynamic_cast<TForm*>(Application->Components(i)))
-                if (form != this && form->HandleAllocated() && IsWindowEnabled(form->Handle())) {
+                if (form != this && form->HandleAllocated() && !form->IsChildForm() &&
+                    IsWindowEnabled(form->Handle())) {
                     EnableWindow(form->Handle(), FALSE);
                     disabled.push_back(form->Handle());
                 }
@@ -179,20 +302,60 @@ TModalResult TForm::ShowModal() {
     return FModalResult;
 }
 
+TButton* TForm::KeyButton(bool cancel) const {
+    if (!HandleAllocated())
+        return nullptr;
+    HWND found = FindVisibleWindow(Handle(), [cancel](HWND window) {
+        auto* button = dynamic_cast<TButton*>(ControlOf(window));
+        return button && IsWindowEnabled(window) && (cancel ? button->Cancel() : button->Default());
+    });
+    return static_cast<TButton*>(ControlOf(found));
+}
+
 LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
-        if (lParam) {
-            auto* control = reinterpret_cast<TControl*>(
-                GetWindowLongPtrW(reinterpret_cast<HWND>(lParam), GWLP_USERDATA));
-            if (control && FindControl(reinterpret_cast<HWND>(lParam)) == control)
-                control->Command(HIWORD(wParam));
+        // Enter and Esc, as the dialog manager reports them.
+        if (!ControlOf(reinterpret_cast<HWND>(lParam)) && HIWORD(wParam) == 0 &&
+            (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)) {
+            TButton* button = nullptr;
+            if (LOWORD(wParam) == IDOK) {
+                button = dynamic_cast<TButton*>(ControlOf(GetFocus()));
+                if (!button || !IsChild(Handle(), button->Handle()))
+                    button = KeyButton(false);
+            } else {
+                button = KeyButton(true);
+            }
+            if (button)
+                button->Click();
+            return 0;
         }
-        return 0;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE && OnActivate)
-            OnActivate(this);
         break;
+    case WM_ACTIVATE:
+        // The focus comes back to where the user left it, else to the first control.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = GetFocus();
+            FLastFocus = IsChild(Handle(), focus) ? focus : nullptr;
+        } else {
+            HWND focus = IsWindow(FLastFocus) && IsChild(Handle(), FLastFocus)
+                             ? FLastFocus
+                             : GetNextDlgTabItem(Handle(), nullptr, FALSE);
+            if (focus && !IsChild(Handle(), GetFocus()))
+                ::SetFocus(focus);
+            if (OnActivate)
+                OnActivate(this);
+            return 0;
+        }
+        break;
+    case WM_NEXTDLGCTL: {
+        // The dialog manager moves the focus so, for the accelerator of a label.
+        HWND to = reinterpret_cast<HWND>(wParam);
+        if (!LOWORD(lParam))
+            to = GetNextDlgTabItem(Handle(), GetFocus(), wParam != 0);
+        if (to)
+            ::SetFocus(to);
+        return 0;
+    }
     case WM_CLOSE:
         Close();
         return 0;
@@ -204,17 +367,74 @@ LRESULT TForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         EndPaint(Handle(), &ps);
         return 0;
     }
+    case WM_ERASEBKGND: {
+        RECT r;
+        GetClientRect(Handle(), &r);
+        FillRect(reinterpret_cast<HDC>(wParam), &r, Brush());
+        return 1;
+    }
     case WM_SIZE: {
         const TWindowState state = wParam == SIZE_MAXIMIZED   ? TWindowState::wsMaximized
                                    : wParam == SIZE_MINIMIZED ? TWindowState::wsMinimized
                                                               : TWindowState::wsNormal;
         FWindowState = state;
+        if (OnResize)
+            OnResize(this);
         break;
     }
     default:
         break;
     }
-    return DefWindowProcW(Handle(), message, wParam, lParam);
+    return TWinControl::WndProc(message, wParam, lParam);
+}
+
+// ---- Form texts
+
+void ReadFormTexts(TForm& form, const std::vector<TFormText>& texts) {
+    if (texts.empty())
+        return;
+    TObjectNode tree = ParseProject(texts[0].Text, texts[0].FileName);
+    for (std::size_t i = 1; i < texts.size(); ++i)
+        tree =
+            InheritProject(tree, ParseProject(texts[i].Text, texts[i].FileName), texts[i].FileName);
+    // The last text may be an ancestor's: it names a class the form derives from.
+    const TClassInfo* named = &form.ClassInfo();
+    while (named && !SameText(named->Name, tree.ClassName))
+        named = named->Parent;
+    if (!named)
+        throw EProjectError(texts.back().FileName, tree.Pos,
+                            Format("the form text is of a %s; this form is a %s", tree.ClassName,
+                                   form.ClassName()));
+    tree.ClassName = form.ClassName();
+    TReadOptions options;
+    options.FileName = texts.back().FileName;
+    ReadProject(tree, form, options);
+    const int dpi = ScreenDpi();
+    if (dpi != form.PixelsPerInch()) {
+        form.ChangeScale(dpi, form.PixelsPerInch());
+        form.SetPixelsPerInch(dpi);
+    }
+}
+
+std::vector<TFormText> FormResources(const TForm& form) {
+    std::vector<TFormText> texts;
+    for (const TClassInfo* c = &form.ClassInfo(); c && c != &TForm::StaticClass(); c = c->Parent) {
+        HMODULE module = GetModuleHandleW(nullptr);
+        HRSRC info =
+            FindResourceW(module, Widen(c->Name).c_str(), MAKEINTRESOURCEW(10) /* RCDATA */);
+        HGLOBAL data = info ? LoadResource(module, info) : nullptr;
+        const char* bytes = static_cast<const char*>(data ? LockResource(data) : nullptr);
+        if (bytes)
+            texts.insert(texts.begin(), {c->Name + " (form text)",
+                                         std::string(bytes, SizeofResource(module, info))});
+    }
+    return texts;
+}
+
+bool ReadFormResources(TForm& form) {
+    const std::vector<TFormText> texts = FormResources(form);
+    ReadFormTexts(form, texts);
+    return !texts.empty();
 }
 
 // ---- TApplication
@@ -240,8 +460,14 @@ TApplication::~TApplication() {
     Application = nullptr;
 }
 
+void TApplication::SetCursor(TCursor v) {
+    FCursor = v;
+    ::SetCursor(LoadCursorW(nullptr, v == TCursor::crHourGlass ? IDC_WAIT : IDC_ARROW));
+}
+
 void TApplication::Initialize() {
-    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    INITCOMMONCONTROLSEX icc{sizeof icc,
+                             ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES | ICC_TAB_CLASSES};
     InitCommonControlsEx(&icc);
     FComInitialized = SUCCEEDED(CoInitialize(nullptr));
     NONCLIENTMETRICSW metrics{};
@@ -339,6 +565,8 @@ std::string TApplication::ExeName() const {
 void RegisterFormClasses() {
     RegisterControlClasses();
     RegisterExtControlClasses();
+    RegisterComControlClasses();
+    RegisterGridClasses();
     RegisterClassInfo(TForm::StaticClass());
 }
 

@@ -9,7 +9,7 @@ namespace forms {
 using namespace rtl;
 
 COLORREF ColorToRGB(TColor color) {
-    return color < 0 ? GetSysColor(color & 0xFF) : static_cast<COLORREF>(color) & 0xFFFFFF;
+    return (color & clSystemColor) ? GetSysColor(static_cast<int>(color & 0xFF)) : color & 0xFFFFFF;
 }
 
 // ---- Fonts, brushes, pens
@@ -249,16 +249,6 @@ bool TPicture::LoadFromResource(HMODULE module, const wchar_t* name) {
     return true;
 }
 
-HBITMAP TPicture::CreateBitmap(HDC dc) const {
-    if (Empty())
-        return nullptr;
-    const auto bitsOffset = static_cast<std::size_t>(ReadInt32(FData, 10));
-    if (bitsOffset <= kFileHeaderSize || bitsOffset >= FData.size())
-        return nullptr;
-    const auto* info = reinterpret_cast<const BITMAPINFO*>(&FData[kFileHeaderSize]);
-    return CreateDIBitmap(dc, &info->bmiHeader, CBM_INIT, &FData[bitsOffset], info, DIB_RGB_COLORS);
-}
-
 // ---- TCanvas
 
 TCanvas::TCanvas(HDC dc) : FDC(dc) {
@@ -400,7 +390,7 @@ namespace {
 
 // Copies Picture to DC at X, Y, either whole or leaving out one colour.
 void CopyPicture(HDC dc, int x, int y, const TPicture& picture, const TColor* transparent) {
-    HBITMAP bitmap = picture.CreateBitmap(dc);
+    HBITMAP bitmap = picture.CreateBitmap();
     if (!bitmap)
         return;
     HDC source = CreateCompatibleDC(dc);
@@ -454,6 +444,43 @@ TColor TMemoryBitmap::Pixel(int x, int y) const {
     GdiFlush(); // drawing may still be queued
     const std::uint32_t rgb = FBits[static_cast<std::size_t>(y) * FWidth + x] & 0xFFFFFF;
     return static_cast<TColor>(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | (rgb >> 16));
+}
+
+HBITMAP TPicture::CreateBitmap(bool transparent, TColor background) const {
+    if (Empty())
+        return nullptr;
+    const auto* file = reinterpret_cast<const BITMAPFILEHEADER*>(FData.data());
+    const auto* info = reinterpret_cast<const BITMAPINFO*>(FData.data() + kFileHeaderSize);
+    if (file->bfOffBits >= FData.size())
+        return nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP bitmap = CreateDIBitmap(screen, &info->bmiHeader, CBM_INIT,
+                                    FData.data() + file->bfOffBits, info, DIB_RGB_COLORS);
+    if (bitmap && transparent) {
+        // Paint the background colour through a mask of the transparent colour.
+        HDC image = CreateCompatibleDC(screen);
+        HDC mask = CreateCompatibleDC(screen);
+        const int w = Width(), h = Height();
+        HBITMAP maskBitmap = ::CreateBitmap(w, h, 1, 1, nullptr);
+        HGDIOBJ oldImage = SelectObject(image, bitmap);
+        HGDIOBJ oldMask = SelectObject(mask, maskBitmap);
+        SetBkColor(image, GetPixel(image, 0, h - 1));
+        BitBlt(mask, 0, 0, w, h, image, 0, 0, SRCCOPY); // transparent pixels white, others black
+        HBRUSH brush = CreateSolidBrush(ColorToRGB(background));
+        HGDIOBJ oldBrush = SelectObject(image, brush);
+        SetBkColor(image, RGB(255, 255, 255));
+        SetTextColor(image, RGB(0, 0, 0));
+        BitBlt(image, 0, 0, w, h, mask, 0, 0, 0x00E20746); // the brush where the mask is white
+        SelectObject(image, oldBrush);
+        DeleteObject(brush);
+        SelectObject(mask, oldMask);
+        SelectObject(image, oldImage);
+        DeleteObject(maskBitmap);
+        DeleteDC(mask);
+        DeleteDC(image);
+    }
+    ReleaseDC(nullptr, screen);
+    return bitmap;
 }
 
 } // namespace forms

@@ -11,12 +11,13 @@
 
 namespace forms {
 
-// A colour: $00BBGGRR, or a system colour (its COLOR_ index with the high byte set) resolved
-// through GetSysColor when it is drawn.
-using TColor = std::int32_t;
+// A colour: $00BBGGRR, or one of the system's colours (clSystemColor with its COLOR_ index),
+// which follow the user's scheme and are resolved through GetSysColor when drawn.
+using TColor = std::uint32_t;
+constexpr TColor clSystemColor = 0xFF000000;
 
 constexpr TColor SystemColor(int index) {
-    return static_cast<TColor>(0xFF000000u | static_cast<unsigned>(index));
+    return clSystemColor | static_cast<TColor>(index);
 }
 
 constexpr TColor clBlack = 0x000000;
@@ -188,8 +189,10 @@ public:
     bool LoadFromResource(HMODULE module, const wchar_t* name);
     void Clear() { FData.clear(); }
 
-    // A device-dependent bitmap of the picture for DC, owned by the caller; none when empty.
-    HBITMAP CreateBitmap(HDC dc) const;
+    // A device-dependent bitmap of the picture (nullptr when empty), which the caller deletes.
+    // With Transparent, the pixels of the colour of the bottom-left pixel take the colour
+    // Background instead.
+    HBITMAP CreateBitmap(bool transparent = false, TColor background = clBtnFace) const;
 
 private:
     rtl::TBytes FData;

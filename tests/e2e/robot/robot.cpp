@@ -4,6 +4,9 @@
 // line; texts are escaped so that a text with a line break stays on its line.
 #include <windows.h>
 
+#include <commctrl.h>
+#include <zlib.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cwchar>
@@ -39,6 +42,17 @@ Commands:
                                    enabled and not read-only)
   close SELECTOR                   send WM_CLOSE to the window
   gone  SELECTOR                   wait until no visible top-level window matches
+  select SELECTOR --control INDEX --item TEXT
+                                   select the item with this text in the INDEX-th control
+                                   of the list command (a list box, tree view or list view;
+                                   for a list view the text of the item's first column), as
+                                   a click on it would, and tell the program
+  keys  SELECTOR --keys KEYS       bring the window to the front and press keys: characters
+                                   as they stand, {TAB} {ENTER} {ESC} {SPACE} {UP} {DOWN}
+                                   {LEFT} {RIGHT}; + before a key holds Shift, % holds Alt
+  shot  SELECTOR --file PATH       save the picture of the window (PrintWindow; where that
+                                   paints nothing, as under Wine, the window brought to the
+                                   front and copied from the screen) as a PNG
 
 Selector: at least one of --title, --title-contains, --class; every one given must match.
 When several windows match, the topmost is used (click looks in all of them).
@@ -52,8 +66,16 @@ Every command takes --timeout S: seconds to wait (default 30).
 Output lines:
   window: class=C title=T
   control: id=N class=C text=T visible=0|1 enabled=0|1
-  item: T
-  clicked: T | typed: T | closed: T | gone
+  item: T                          a list box or combo box item, a tree view node (two spaces
+                                   before it for each level below the root), a list view
+                                   row (its columns separated by tabs)
+  rect: X Y W H                    the control's place in the window's client area
+  checked: 0|1|2                   the state of a check box or radio button
+  position: N MIN MAX              a progress bar's position and range
+  rowstate: IMAGE STATE            a list view row's image and state image (-1: none)
+  selected: T                      the selected item of a list box, tree view or list view
+  focused                          the control has the keyboard focus
+  clicked: T | typed: T | closed: T | gone | selected: T | pressed: K | saved: PATH
 Texts escape '\' as \\, line feed as \n, carriage return as \r, tab as \t and other control
 characters as \xHH.
 
@@ -173,6 +195,10 @@ struct Options {
     std::optional<std::wstring> button;
     std::optional<size_t> edit;
     std::optional<std::wstring> text;
+    std::optional<size_t> control;
+    std::optional<std::wstring> item;
+    std::optional<std::wstring> keys;
+    std::optional<std::wstring> file;
 };
 
 std::wstring timeoutText(const Options& options) {
@@ -199,8 +225,8 @@ double parseSeconds(const std::wstring& value) {
 }
 
 Options parseArguments(int argc, wchar_t** argv) {
-    static const wchar_t* const commands[] = {L"wait", L"list",  L"click",
-                                              L"type", L"close", L"gone"};
+    static const wchar_t* const commands[] = {L"wait", L"list",   L"click", L"type", L"close",
+                                              L"gone", L"select", L"keys",  L"shot"};
     Options options;
     if (argc < 2)
         throw UsageError{L"no command given"};
@@ -246,6 +272,14 @@ Options parseArguments(int argc, wchar_t** argv) {
             set(options.edit, static_cast<size_t>(parseCount(name, value)));
         else if (name == L"--text" && options.command == L"type")
             set(options.text, value);
+        else if (name == L"--control" && options.command == L"select")
+            set(options.control, static_cast<size_t>(parseCount(name, value)));
+        else if (name == L"--item" && options.command == L"select")
+            set(options.item, value);
+        else if (name == L"--keys" && options.command == L"keys")
+            set(options.keys, value);
+        else if (name == L"--file" && options.command == L"shot")
+            set(options.file, value);
         else
             throw UsageError{L"unknown option " + quoted(name) + L" for " + options.command};
     }
@@ -258,6 +292,12 @@ Options parseArguments(int argc, wchar_t** argv) {
         throw UsageError{L"click needs --button"};
     if (options.command == L"type" && (!options.edit || !options.text))
         throw UsageError{L"type needs --edit and --text"};
+    if (options.command == L"select" && (!options.control || !options.item))
+        throw UsageError{L"select needs --control and --item"};
+    if (options.command == L"keys" && !options.keys)
+        throw UsageError{L"keys needs --keys"};
+    if (options.command == L"shot" && !options.file)
+        throw UsageError{L"shot needs --file"};
     return options;
 }
 
@@ -459,6 +499,189 @@ bool isEdit(const Control& control) {
     return equalNoCase(control.cls, L"Edit");
 }
 
+// Memory in the process of a control, for the messages of the common controls whose
+// structures Windows does not carry from one process to another.
+class RemoteBuffer {
+public:
+    RemoteBuffer(HWND control, size_t size) : size_(size) {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(control, &pid);
+        process_ =
+            OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        if (process_)
+            at_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
+        if (!at_)
+            throw NotFound{L"cannot reach the memory of the process of a " +
+                           quoted(className(control))};
+    }
+    ~RemoteBuffer() {
+        VirtualFreeEx(process_, at_, 0, MEM_RELEASE);
+        CloseHandle(process_);
+    }
+    RemoteBuffer(const RemoteBuffer&) = delete;
+    RemoteBuffer& operator=(const RemoteBuffer&) = delete;
+
+    char* at(size_t offset = 0) const { return static_cast<char*>(at_) + offset; }
+    void put(const void* data, size_t bytes, size_t offset = 0) const {
+        WriteProcessMemory(process_, at(offset), data, bytes, nullptr);
+    }
+    void get(void* data, size_t bytes, size_t offset = 0) const {
+        ReadProcessMemory(process_, at(offset), data, bytes, nullptr);
+    }
+
+private:
+    HANDLE process_ = nullptr;
+    void* at_ = nullptr;
+    size_t size_;
+};
+
+constexpr size_t remoteText = 512; // characters of an item text read from another process
+
+// The text of a tree view item, through a TVITEMW in the tree's process.
+std::wstring treeItemText(HWND tree, HTREEITEM item) {
+    RemoteBuffer buffer(tree, sizeof(TVITEMW) + remoteText * sizeof(wchar_t));
+    TVITEMW request{};
+    request.mask = TVIF_TEXT;
+    request.hItem = item;
+    request.pszText = reinterpret_cast<wchar_t*>(buffer.at(sizeof(TVITEMW)));
+    request.cchTextMax = remoteText;
+    buffer.put(&request, sizeof request);
+    ask(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(buffer.at()));
+    std::wstring text(remoteText, L'\0');
+    buffer.get(&text[0], remoteText * sizeof(wchar_t), sizeof(TVITEMW));
+    text.resize(wcsnlen(text.c_str(), remoteText));
+    return text;
+}
+
+// Every node of a tree view, depth first, with its level.
+std::vector<std::pair<HTREEITEM, int>> treeItems(HWND tree) {
+    std::vector<std::pair<HTREEITEM, int>> items;
+    std::vector<std::pair<HTREEITEM, int>> todo;
+    auto next = [tree](HTREEITEM item, WPARAM how) {
+        return reinterpret_cast<HTREEITEM>(
+            ask(tree, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(item)));
+    };
+    for (HTREEITEM root = next(nullptr, TVGN_ROOT); root; root = next(root, TVGN_NEXT))
+        todo.push_back({root, 0});
+    std::reverse(todo.begin(), todo.end()); // the first root is taken first
+    while (!todo.empty()) {
+        auto [item, level] = todo.back();
+        todo.pop_back();
+        items.push_back({item, level});
+        std::vector<std::pair<HTREEITEM, int>> children;
+        for (HTREEITEM child = next(item, TVGN_CHILD); child; child = next(child, TVGN_NEXT))
+            children.push_back({child, level + 1});
+        todo.insert(todo.end(), children.rbegin(), children.rend());
+    }
+    return items;
+}
+
+// The text of a list view cell, through an LVITEMW in the list's process.
+std::wstring listViewText(HWND list, int row, int column) {
+    RemoteBuffer buffer(list, sizeof(LVITEMW) + remoteText * sizeof(wchar_t));
+    LVITEMW request{};
+    request.iSubItem = column;
+    request.pszText = reinterpret_cast<wchar_t*>(buffer.at(sizeof(LVITEMW)));
+    request.cchTextMax = remoteText;
+    buffer.put(&request, sizeof request);
+    ask(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(buffer.at()));
+    std::wstring text(remoteText, L'\0');
+    buffer.get(&text[0], remoteText * sizeof(wchar_t), sizeof(LVITEMW));
+    text.resize(wcsnlen(text.c_str(), remoteText));
+    return text;
+}
+
+struct ListRow {
+    std::wstring texts; // the columns, separated by tabs
+    int image, state;
+    bool selected;
+};
+
+std::vector<ListRow> listViewRows(HWND list) {
+    const int columns = static_cast<int>(
+        ask(reinterpret_cast<HWND>(ask(list, LVM_GETHEADER, 0, 0)), HDM_GETITEMCOUNT, 0, 0));
+    const int rows = static_cast<int>(ask(list, LVM_GETITEMCOUNT, 0, 0));
+    std::vector<ListRow> result;
+    RemoteBuffer buffer(list, sizeof(LVITEMW));
+    for (int r = 0; r < rows; ++r) {
+        ListRow row{listViewText(list, r, 0), -1, -1, false};
+        for (int c = 1; c < columns; ++c)
+            row.texts += L"\t" + listViewText(list, r, c);
+        LVITEMW request{};
+        request.mask = LVIF_IMAGE | LVIF_STATE;
+        request.iItem = r;
+        request.stateMask = LVIS_STATEIMAGEMASK | LVIS_SELECTED;
+        buffer.put(&request, sizeof request);
+        ask(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(buffer.at()));
+        buffer.get(&request, sizeof request);
+        row.image = request.iImage;
+        row.state = static_cast<int>((request.state & LVIS_STATEIMAGEMASK) >> 12) - 1;
+        row.selected = (request.state & LVIS_SELECTED) != 0;
+        result.push_back(row);
+    }
+    return result;
+}
+
+bool isClass(const Control& control, const wchar_t* name) {
+    return equalNoCase(control.cls, name);
+}
+
+// The facts of a control beyond its text: where it is and what state it is in.
+std::wstring stateOf(const Control& control, HWND top, HWND focus) {
+    std::wstring lines;
+    RECT r;
+    GetWindowRect(control.hwnd, &r);
+    MapWindowPoints(nullptr, top, reinterpret_cast<POINT*>(&r), 2);
+    lines += L"rect: " + std::to_wstring(r.left) + L" " + std::to_wstring(r.top) + L" " +
+             std::to_wstring(r.right - r.left) + L" " + std::to_wstring(r.bottom - r.top) + L"\n";
+    const LONG_PTR kind = control.style & BS_TYPEMASK;
+    if (isButton(control) &&
+        (kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX || kind == BS_RADIOBUTTON ||
+         kind == BS_AUTORADIOBUTTON || kind == BS_3STATE || kind == BS_AUTO3STATE))
+        lines += L"checked: " + std::to_wstring(ask(control.hwnd, BM_GETCHECK, 0, 0)) + L"\n";
+    if (isClass(control, PROGRESS_CLASSW))
+        lines += L"position: " + std::to_wstring(ask(control.hwnd, PBM_GETPOS, 0, 0)) + L" " +
+                 std::to_wstring(ask(control.hwnd, PBM_GETRANGE, TRUE, 0)) + L" " +
+                 std::to_wstring(ask(control.hwnd, PBM_GETRANGE, FALSE, 0)) + L"\n";
+    if (isClass(control, L"ListBox")) {
+        const LRESULT selected = ask(control.hwnd, LB_GETCURSEL, 0, 0);
+        const std::vector<std::wstring> items = itemsOf(control);
+        if (selected >= 0 && static_cast<size_t>(selected) < items.size())
+            lines += L"selected: " + escape(items[static_cast<size_t>(selected)]) + L"\n";
+    }
+    if (isClass(control, WC_TREEVIEWW)) {
+        for (auto [item, level] : treeItems(control.hwnd))
+            lines += L"item: " + std::wstring(static_cast<size_t>(level) * 2, L' ') +
+                     escape(treeItemText(control.hwnd, item)) + L"\n";
+        auto selected =
+            reinterpret_cast<HTREEITEM>(ask(control.hwnd, TVM_GETNEXTITEM, TVGN_CARET, 0));
+        if (selected)
+            lines += L"selected: " + escape(treeItemText(control.hwnd, selected)) + L"\n";
+    }
+    if (isClass(control, WC_LISTVIEWW)) {
+        std::wstring selected;
+        for (const ListRow& row : listViewRows(control.hwnd)) {
+            lines += L"item: " + escape(row.texts) + L"\nrowstate: " + std::to_wstring(row.image) +
+                     L" " + std::to_wstring(row.state) + L"\n";
+            if (row.selected && selected.empty())
+                selected =
+                    L"selected: " + escape(row.texts.substr(0, row.texts.find(L'\t'))) + L"\n";
+        }
+        lines += selected;
+    }
+    if (control.hwnd == focus)
+        lines += L"focused\n";
+    return lines;
+}
+
+// The window that has the keyboard focus in the thread of Top.
+HWND focusOf(HWND top) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(top, nullptr), &info) ? info.hwndFocus
+                                                                           : nullptr;
+}
+
 // ---- Commands
 
 void list(const Options& options) {
@@ -475,6 +698,7 @@ void list(const Options& options) {
                      (IsWindowEnabled(control.hwnd) ? L"1" : L"0") + L"\n";
             for (const std::wstring& item : itemsOf(control))
                 lines += L"item: " + escape(item) + L"\n";
+            lines += stateOf(control, windows.front().hwnd, focusOf(windows.front().hwnd));
         }
         return std::nullopt;
     });
@@ -560,6 +784,219 @@ void gone(const Options& options) {
     printLine(L"gone");
 }
 
+void select(const Options& options) {
+    const std::wstring& wanted = *options.item;
+    waitFor(options, [&]() -> std::optional<std::wstring> {
+        std::vector<TopWindow> windows = matching(options.selector);
+        if (windows.empty())
+            return windowNotFound(options);
+        std::vector<Control> controls = controlsOf(windows.front().hwnd);
+        const std::wstring where =
+            L" within " + timeoutText(options) + L" s in " + windows.front().line();
+        if (*options.control >= controls.size())
+            return L"no control " + std::to_wstring(*options.control) + where;
+        const Control& control = controls[*options.control];
+        if (!usable(control.hwnd))
+            return L"control " + std::to_wstring(*options.control) + L" is hidden or disabled" +
+                   where;
+        if (isClass(control, L"ListBox")) {
+            const std::vector<std::wstring> items = itemsOf(control);
+            const auto at = std::find(items.begin(), items.end(), wanted);
+            if (at == items.end())
+                return L"no item " + quoted(wanted) + L" in the list box" + where;
+            ask(control.hwnd, LB_SETCURSEL, static_cast<WPARAM>(at - items.begin()), 0);
+            // A list box tells its parent of a selection by the user only.
+            ask(GetParent(control.hwnd), WM_COMMAND, MAKEWPARAM(control.id, LBN_SELCHANGE),
+                reinterpret_cast<LPARAM>(control.hwnd));
+            return std::nullopt;
+        }
+        if (isClass(control, WC_TREEVIEWW)) {
+            for (auto [item, level] : treeItems(control.hwnd))
+                if (treeItemText(control.hwnd, item) == wanted) {
+                    ask(control.hwnd, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+                    return std::nullopt;
+                }
+            return L"no node " + quoted(wanted) + L" in the tree view" + where;
+        }
+        if (isClass(control, WC_LISTVIEWW)) {
+            const int rows = static_cast<int>(ask(control.hwnd, LVM_GETITEMCOUNT, 0, 0));
+            for (int r = 0; r < rows; ++r)
+                if (listViewText(control.hwnd, r, 0) == wanted) {
+                    RemoteBuffer buffer(control.hwnd, sizeof(LVITEMW));
+                    LVITEMW request{};
+                    request.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+                    request.state = LVIS_SELECTED | LVIS_FOCUSED;
+                    buffer.put(&request, sizeof request);
+                    ask(control.hwnd, LVM_SETITEMSTATE, static_cast<WPARAM>(r),
+                        reinterpret_cast<LPARAM>(buffer.at()));
+                    return std::nullopt;
+                }
+            return L"no row " + quoted(wanted) + L" in the list view" + where;
+        }
+        throw UsageError{L"control " + std::to_wstring(*options.control) + L" is a " +
+                         quoted(control.cls) + L", not a list box, tree view or list view"};
+    });
+    printLine(L"selected: " + escape(wanted));
+}
+
+// One key of a --keys text: a virtual key and whether Shift and Alt are held.
+struct Key {
+    WORD vk;
+    wchar_t character; // typed as a character when vk is 0
+    bool shift, alt;
+};
+
+std::vector<Key> parseKeys(const std::wstring& text) {
+    static const std::pair<const wchar_t*, WORD> named[] = {
+        {L"TAB", VK_TAB}, {L"ENTER", VK_RETURN}, {L"ESC", VK_ESCAPE}, {L"SPACE", VK_SPACE},
+        {L"UP", VK_UP},   {L"DOWN", VK_DOWN},    {L"LEFT", VK_LEFT},  {L"RIGHT", VK_RIGHT}};
+    std::vector<Key> keys;
+    bool shift = false, alt = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'+') {
+            shift = true;
+            continue;
+        }
+        if (text[i] == L'%') {
+            alt = true;
+            continue;
+        }
+        Key key{0, text[i], shift, alt};
+        if (text[i] == L'{') {
+            const size_t end = text.find(L'}', i);
+            if (end == std::wstring::npos)
+                throw UsageError{L"--keys: '{' without '}' in " + quoted(text)};
+            const std::wstring name = text.substr(i + 1, end - i - 1);
+            for (const auto& [n, vk] : named)
+                if (equalNoCase(name, n))
+                    key.vk = vk;
+            if (!key.vk)
+                throw UsageError{L"--keys: unknown key {" + name + L"}"};
+            i = end;
+        } else if (alt) {
+            // Alt with a letter is the letter's key: that is how accelerators are pressed.
+            key.vk = static_cast<WORD>(VkKeyScanW(text[i]) & 0xFF);
+        }
+        keys.push_back(key);
+        shift = alt = false;
+    }
+    return keys;
+}
+
+void pressKeys(const Options& options) {
+    const std::vector<Key> keys = parseKeys(*options.keys);
+    TopWindow window = waitForWindow(options);
+    SetForegroundWindow(window.hwnd);
+    auto send = [](WORD vk, wchar_t character, bool up) {
+        INPUT input{};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = vk;
+        input.ki.wScan = vk ? static_cast<WORD>(MapVirtualKeyW(vk, MAPVK_VK_TO_VSC)) : character;
+        input.ki.dwFlags = (vk ? 0 : KEYEVENTF_UNICODE) | (up ? KEYEVENTF_KEYUP : 0);
+        SendInput(1, &input, sizeof input);
+    };
+    for (const Key& key : keys) {
+        if (key.alt)
+            send(VK_MENU, 0, false);
+        if (key.shift)
+            send(VK_SHIFT, 0, false);
+        send(key.vk, key.character, false);
+        send(key.vk, key.character, true);
+        if (key.shift)
+            send(VK_SHIFT, 0, true);
+        if (key.alt)
+            send(VK_MENU, 0, true);
+        Sleep(pollMs); // the program takes each key before the next
+    }
+    printLine(L"pressed: " + escape(*options.keys));
+}
+
+// ---- Pictures
+
+void appendChunk(std::string& png, const char* type, const std::string& data) {
+    auto put32 = [&png](uLong v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            png += static_cast<char>((v >> shift) & 0xFF);
+    };
+    put32(static_cast<uLong>(data.size()));
+    const std::string body = std::string(type, 4) + data;
+    png += body;
+    put32(crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+}
+
+// Saves the picture of a window as an RGB PNG: what the window paints into a bitmap of ours
+// (PrintWindow), or else what the screen shows of it.
+void shot(const Options& options) {
+    TopWindow window = waitForWindow(options);
+    RECT r;
+    GetWindowRect(window.hwnd, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    // Wine's PrintWindow cannot paint into a bitmap of another process and leaves it black:
+    // then the window, brought to the front, is copied from the screen.
+    const bool printed = PrintWindow(window.hwnd, memory, 0) != 0;
+    const auto* first = static_cast<const DWORD*>(bits);
+    if (!printed || std::all_of(first, first + static_cast<size_t>(w) * h,
+                                [](DWORD pixel) { return (pixel & 0xFFFFFF) == 0; })) {
+        SetForegroundWindow(window.hwnd);
+        RedrawWindow(window.hwnd, nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+        Sleep(200); // the program repaints
+        BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    }
+    std::string raw;
+    raw.reserve(static_cast<size_t>(h) * (static_cast<size_t>(w) * 3 + 1));
+    const auto* pixels = static_cast<const unsigned char*>(bits);
+    for (int y = 0; y < h; ++y) {
+        raw += '\0'; // no filter
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = pixels + (static_cast<size_t>(y) * w + x) * 4;
+            raw += static_cast<char>(p[2]);
+            raw += static_cast<char>(p[1]);
+            raw += static_cast<char>(p[0]);
+        }
+    }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::string packed(packedSize, '\0');
+    compress2(reinterpret_cast<Bytef*>(&packed[0]), &packedSize,
+              reinterpret_cast<const Bytef*>(raw.data()), static_cast<uLong>(raw.size()), 9);
+    packed.resize(packedSize);
+    std::string header;
+    for (uLong v : {static_cast<uLong>(w), static_cast<uLong>(h)})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header += static_cast<char>((v >> shift) & 0xFF);
+    header +=
+        std::string("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, deflate, no filter, no interlace
+    std::string png = "\x89PNG\r\n\x1a\n";
+    appendChunk(png, "IHDR", header);
+    appendChunk(png, "IDAT", packed);
+    appendChunk(png, "IEND", "");
+
+    HANDLE file = CreateFileW(options.file->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    const bool ok =
+        file != INVALID_HANDLE_VALUE &&
+        WriteFile(file, png.data(), static_cast<DWORD>(png.size()), &written, nullptr) &&
+        written == png.size();
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    if (!ok)
+        throw NotFound{L"cannot write " + quoted(*options.file)};
+    printLine(L"saved: " + escape(*options.file));
+}
+
 void run(const Options& options) {
     if (options.command == L"wait")
         printLine(waitForWindow(options).line());
@@ -571,6 +1008,12 @@ void run(const Options& options) {
         type(options);
     else if (options.command == L"close")
         close(options);
+    else if (options.command == L"select")
+        select(options);
+    else if (options.command == L"keys")
+        pressKeys(options);
+    else if (options.command == L"shot")
+        shot(options);
     else
         gone(options);
 }

@@ -1,0 +1,16 @@
+# Compiles form texts into a program: each file NAME.bwf becomes the RCDATA resource NAME, which
+# the program reads when it creates a form of the class NAME (ui/forms/Forms.h).
+function(bw_add_form_texts target)
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}-forms.rc)
+  set(lines "")
+  set(paths "")
+  foreach(file ${ARGN})
+    get_filename_component(path ${file} ABSOLUTE)
+    get_filename_component(name ${file} NAME_WE)
+    string(APPEND lines "${name} RCDATA \"${path}\"\n")
+    list(APPEND paths ${path})
+  endforeach()
+  file(GENERATE OUTPUT ${rc} CONTENT "${lines}")
+  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS "${paths}")
+  target_sources(${target} PRIVATE ${rc})
+endfunction()
