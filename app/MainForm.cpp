@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 
 #include "app/ProjectResource.h"
+#include "common/routines_API.h"
 #include "components/cmp_TInstallContainer.h"
 #include "engine/cmp_TInstall.h"
 #include "net/cmp_TNetInstallLocation.h"
@@ -9,6 +10,7 @@
 #include "system/SystemProgram.h"
 #include "ui/cmp_Rotate3DLabel.h"
 #include "ui/cmp_TBackDrop.h"
+#include "ui/dlgcmp_TBaseDlg.h"
 #include "translate/cmp_TTranslator.h"
 
 namespace app {
@@ -28,7 +30,7 @@ TForm1::TForm1(TComponent* owner) : TForm(owner) {}
 
 void TForm1::RestoreProject() {
     const std::optional<std::string> text =
-        ReadTextResource(GetModuleHandleW(nullptr), kProjectResource);
+        bw::ReadTextResource(GetModuleHandleW(nullptr), kProjectResource);
     if (!text)
         throw Exception(
             "This setup program carries no installation project. Stamp a project into it with the "
@@ -46,6 +48,7 @@ void RegisterProjectClasses() {
     bw::RegisterEngineClasses();
     bw::RegisterNetClasses();
     bw::RegisterSystemClasses();
+    bw::RegisterDialogClasses();
     bw::RegisterBackdropClasses();
     bw::RegisterRotate3DLabelClasses();
     bw::translation::RegisterTranslateClasses();

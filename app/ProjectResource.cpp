@@ -25,17 +25,6 @@ std::string LastErrorText() {
 
 } // namespace
 
-std::optional<std::string> ReadTextResource(HMODULE module, const wchar_t* name) {
-    HRSRC info = FindResourceW(module, name, MAKEINTRESOURCEW(10) /* RT_RCDATA */);
-    if (!info)
-        return std::nullopt;
-    HGLOBAL data = LoadResource(module, info);
-    const void* bytes = data ? LockResource(data) : nullptr;
-    if (!bytes)
-        return std::nullopt;
-    return std::string(static_cast<const char*>(bytes), SizeofResource(module, info));
-}
-
 void WriteProjectResources(const std::string& exePath, const std::string& projectText,
                            const std::string& title) {
     HANDLE update = BeginUpdateResourceW(bw::Widen(exePath).c_str(), FALSE);

@@ -12,9 +12,6 @@ namespace app {
 extern const wchar_t kProjectResource[];
 extern const wchar_t kTitleResource[];
 
-// The text of an RCDATA resource of Module; none when it has no such resource.
-std::optional<std::string> ReadTextResource(HMODULE module, const wchar_t* name);
-
 // Writes the project text and title into the executable at ExePath (which must not be running).
 // Throws rtl::Exception naming the file when Windows refuses.
 void WriteProjectResources(const std::string& exePath, const std::string& projectText,

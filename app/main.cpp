@@ -7,6 +7,25 @@
 #include "components/cmp_TInstallContainer.h"
 #include "net/cmp_TNetInstallLocation.h"
 #include "system/SystemProgram.h"
+#include "ui/ordlg_BadInstallForm.h"
+#include "ui/ordlg_GoodInstallForm.h"
+#include "ui/ordlg_License.h"
+#include "ui/ordlg_Reboot.h"
+#include "ui/ordlg_WelcomeDlg.h"
+
+namespace {
+
+// The wizard's pages, each once, in the order of the table of form classes. The dialog managers
+// of the project show those that serve them.
+void RegisterStandardDialogs() {
+    bw::RegisterBaseInstallForm(bw::TWelcomeForm::StaticClass(), nullptr);
+    bw::RegisterBaseInstallForm(bw::TLicenseForm::StaticClass(), nullptr);
+    bw::RegisterBaseInstallForm(bw::TGoodInstallForm::StaticClass(), nullptr);
+    bw::RegisterBaseInstallForm(bw::TBadInstallForm::StaticClass(), nullptr);
+    bw::RegisterBaseInstallForm(bw::TRebootForm::StaticClass(), nullptr);
+}
+
+} // namespace
 
 #include <shellapi.h>
 
@@ -31,6 +50,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     bw::TNetProgram netProgram;
     // The registry and shortcut lists and the shared Program Manager client.
     bw::TSystemProgram systemProgram;
+    // The form-class registries and the list of the wizard's forms.
+    bw::TDialogProgram dialogProgram;
     forms::TApplication application;
     // Long archive and download loops let the user interface run, so that Cancel works.
     bw::CreateSharedBrkwCompress();
@@ -49,9 +70,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             netProgram.NetAbort = true;
     };
     app::RegisterProjectClasses();
+    RegisterStandardDialogs();
     application.Initialize();
     application.SetTitle(
-        app::ReadTextResource(GetModuleHandleW(nullptr), app::kTitleResource).value_or("Setup"));
+        bw::ReadTextResource(GetModuleHandleW(nullptr), app::kTitleResource).value_or("Setup"));
     try {
         application.CreateForm<app::TForm1>()->RestoreProject();
         // The run modes are the engine's: without one, a build would wait behind an empty window.
@@ -61,6 +83,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                               "nothing to build");
             return 1;
         }
+        // The dialog forms of the program, which the chains do not show: each chain makes its own.
+        application.CreateForm<bw::TLicenseForm>();
+        application.CreateForm<bw::TWelcomeForm>();
+        application.CreateForm<bw::TBadInstallForm>();
+        application.CreateForm<bw::TGoodInstallForm>();
+        application.CreateForm<bw::TRebootForm>();
         application.Run();
     } catch (const std::exception& e) {
         // Without its project, or without a display for its window, the program has nothing to

@@ -112,4 +112,15 @@ void ReportFailure(const std::string& title, const std::string& text) {
                 MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
+std::optional<std::string> ReadTextResource(HMODULE module, const wchar_t* name) {
+    HRSRC info = FindResourceW(module, name, MAKEINTRESOURCEW(10) /* RT_RCDATA */);
+    if (!info)
+        return std::nullopt;
+    HGLOBAL data = LoadResource(module, info);
+    const void* bytes = data ? LockResource(data) : nullptr;
+    if (!bytes)
+        return std::nullopt;
+    return std::string(static_cast<const char*>(bytes), SizeofResource(module, info));
+}
+
 } // namespace bw

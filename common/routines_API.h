@@ -3,8 +3,10 @@
 // Windows boundary. Each failure raises EAPIRoutines with a message that says what failed.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <windows.h>
 
 namespace bw {
 
@@ -25,6 +27,9 @@ std::string GetSystemDir();
 std::string GetWindowsDir();
 // The short (8.3) form of Path; Path itself when Windows has none for it.
 std::string GetShortPath(const std::string& path);
+
+// The bytes of the RCDATA resource Name of Module; none when it has no such resource.
+std::optional<std::string> ReadTextResource(HMODULE module, const wchar_t* name);
 
 // The file of the module that holds this code: the program, or the library when it is one.
 std::string ThisModuleFileName();

@@ -87,6 +87,10 @@ TCustomInstall::~TCustomInstall() {
         FMainForm->OnActivate = FPreviousActivate;
     if (FExceptionHooked && forms::Application)
         forms::Application->OnException = nullptr;
+    if (forms::Application)
+        forms::Application->OnMessageBox = nullptr;
+    if (FLogFile)
+        std::fclose(FLogFile);
     if (InstallProgram().Engine == this)
         InstallProgram().Engine = nullptr;
     if (FCleanupBatchPending) {
@@ -170,7 +174,7 @@ void TCustomInstall::ParseCommandLine() {
 void TCustomInstall::ParseArguments(const std::vector<std::string>& args) {
     FSwitches.fill(false);
     FSwitchValues.fill(std::string());
-    static const std::string letters = "bfdersc"; // in slot order
+    static const std::string letters = "bfderscql"; // in slot order
     for (const std::string& arg : args) {
         const std::size_t slot = arg.size() >= 2 && arg[0] == '-'
                                      ? letters.find(LowerCase(arg.substr(1, 1))[0])
@@ -179,7 +183,8 @@ void TCustomInstall::ParseArguments(const std::vector<std::string>& args) {
             throw IException(
                 "Invalid parameter <%s>. Valid command line parameters are: -b (Build), -d "
                 "(Debug), -f "
-                "(Transfer to floppies), -e (Called by self-extractor), -r (After reboot)",
+                "(Transfer to floppies), -e (Called by self-extractor), -r (After reboot), -q "
+                "(Quiet: no pages, windows or messages), -l<file> (Log the run into file)",
                 arg);
         FSwitches[slot] = true;
         FSwitchValues[slot] = arg.substr(2);
@@ -229,6 +234,7 @@ void TCustomInstall::Loaded() {
                         "the TInstall can't run the installation automatically");
     if (FMainForm)
         FMainForm->FreeNotification(this);
+    HookMessageBoxes();
 
     SetCurrentInstallType(TInstallType::itAlways);
     for (TInstallType type : {TInstallType::itDefault, TInstallType::itCompact,
@@ -248,7 +254,15 @@ void TCustomInstall::ChooseRunMode() {
         TransferToFloppies("a:");
     else if (HasSwitch(TInstallSwitch::sR))
         ResumeAfterReboot();
-    else if (FMainForm) {
+    else if (Quiet() && forms::Application) {
+        // Unattended: the main form is never shown; the run starts with the message loop.
+        forms::Application->SetShowMainForm(false);
+        forms::Application->OnStart = [this] {
+            FActivatedOnce = true;
+            if (FRunAutomatic)
+                Process();
+        };
+    } else if (FMainForm) {
         FPreviousActivate = FMainForm->OnActivate;
         FMainForm->OnActivate = [this](TComponent* sender) { MainFormActivate(sender); };
         FActivateHooked = true;

@@ -18,8 +18,9 @@ namespace bw {
 enum class TDistributeType { dtTraditional, dtWeb, dtTraditionalNet };
 const rtl::TEnumInfo& EnumInfo(TDistributeType);
 
-// The command-line switches, in the order of their value slots.
-enum class TInstallSwitch { sB, sF, sD, sE, sR, sS, sC };
+// The command-line switches, in the order of their value slots. -q (quiet) and -l<file> (log)
+// make an unattended installation.
+enum class TInstallSwitch { sB, sF, sD, sE, sR, sS, sC, sQ, sL };
 
 using TInstallNotifyEvent = std::function<void(rtl::TComponent* sender)>;
 using TInstallQueryEvent = std::function<void(TCustomInstall* install, bool& answer)>;
@@ -99,6 +100,10 @@ public:
     bool CleanupBatchPending() const { return FCleanupBatchPending; }
     const std::string& CleanupBatch() const { return FCleanupBatch; }
     TTranslatorLink Translator;
+    // -q: no page, window or message box; every question takes its default answer.
+    bool Quiet() const { return HasSwitch(TInstallSwitch::sQ); }
+    // With -l<file>, appends a line to the log of the run; otherwise does nothing.
+    void Log(const std::string& line);
 
     // Operations, in slot order.
     // Deletes the install record with its downloaded archives, and the record list when empty.
@@ -201,6 +206,11 @@ public:
 
 private:
     void ChooseRunMode();
+    // Message boxes go to the log; unattended, they are not shown and answer their default.
+    void HookMessageBoxes();
+    // The information events of the file walk, for the log.
+    void DoInformationEventControl(TInstallContainer* sender, int code,
+                                   rtl::TPersistent* po) override;
     // The closing steps of a run that completed: announcement, clean-up, program end.
     void FinishInstallation();
 
@@ -215,8 +225,8 @@ private:
     bool FRunAutomatic = true;
     bool FUseLoadingProgram = true;
 
-    std::array<bool, 7> FSwitches{};
-    std::array<std::string, 7> FSwitchValues;
+    std::array<bool, 9> FSwitches{};
+    std::array<std::string, 9> FSwitchValues;
     std::string FInstallSourceDir;
     forms::TForm* FMainForm = nullptr;
     forms::TNotifyEvent FPreviousActivate;
@@ -227,6 +237,7 @@ private:
     bool FCleanupBatchPending = false;
     std::string FCleanupBatch;
     bool FExceptionHooked = false;
+    std::FILE* FLogFile = nullptr;
 };
 
 // The extraction info block, the last 56 bytes of a self-extracting setup.exe: the positions of

@@ -71,6 +71,7 @@ void TCustomInstall::Process() {
     FUnfinishedCount = 0;
     FCleanupBatchPending = false;
     FInstallationRunning = true;
+    Log("Installation of " + Information()->ProductName() + " started");
     if (FUseLoadingProgram && !HasSwitch(TInstallSwitch::sS))
         throw IEInstall(
             "The path of the loading program was not passed correctly. If you are running your "
@@ -91,6 +92,7 @@ void TCustomInstall::Process() {
         NotifyHelpers(code, nullptr);
     NotifyHelpers(imBeforeInstallChain, nullptr);
 
+    Log("Installing the files, shortcuts and registry entries");
     TFileContainer::Process();
     CompleteDeferredRegistrations();
     // The run's changes stand, a restart or not: the copies of replaced files can go.
@@ -113,6 +115,7 @@ void TCustomInstall::Process() {
     }
     if (rebootAsked) {
         // The record and the RunOnce command stay: the run goes on after the restart.
+        Log("The installation completes after the next start of Windows (exit code 3010)");
         SetExitCode(ecRestartNeeded);
         Terminate();
         return;
@@ -125,6 +128,7 @@ void TCustomInstall::FinishInstallation() {
     WriteCleanupBatch();
     RemoveInstallRecord();
     SetExitCode(ecSuccess);
+    Log("Installation completed (exit code 0)");
     if (FRunAutomatic)
         ShutdownAfterInstall();
     RunFilesAfterInstall();
@@ -215,6 +219,11 @@ void TCustomInstall::RunFilesAfterInstall() {
         TCustomInstallFile* file = files.Items(i);
         if (!file->RunAfterInstall())
             continue;
+        if (Quiet()) {
+            // An unattended installation starts no program: it would show a window.
+            Log("Not started in an unattended installation: " + file->DestinationPath());
+            continue;
+        }
         bool defaultAction = true;
         if (OnBeforeRunFile)
             OnBeforeRunFile(this, file, defaultAction);
@@ -293,6 +302,7 @@ void TCustomInstall::HandleException(TComponent*, const std::exception& e) {
                 ClearUnfinishedList();
         }
         if (dynamic_cast<const EAIUserAbort*>(&e)) {
+            Log("Installation cancelled by the user (exit code 1602)");
             SetExitCode(ecUserCancel);
             NotifyBadInstall();
             WriteCleanupBatch();
@@ -302,6 +312,7 @@ void TCustomInstall::HandleException(TComponent*, const std::exception& e) {
         } else {
             // The install record stays: the next run of this program finds it again. The loading
             // program's copy goes: the next run unpacks its own.
+            Log(std::string("Installation failed (exit code 1603): ") + e.what());
             SetExitCode(ecFailure);
             NotifyBadInstall();
             WriteCleanupBatch();

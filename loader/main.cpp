@@ -133,6 +133,25 @@ bool ToDiskRequested() {
     return false;
 }
 
+// "-q" (any case) among the arguments: an unattended installation, which shows nothing at all.
+bool Quiet = false;
+// The argument "-l<file>" of the install program's log, the file with its full path: the
+// install program runs in the private directory.
+wchar_t LogArgument[32768];
+
+void ReadUnattendedArguments() {
+    for (int i = 1; __wargv && i < __argc; ++i) {
+        const wchar_t* arg = __wargv[i];
+        if (lstrcmpiW(arg, L"-q") == 0)
+            Quiet = true;
+        else if (arg[0] == L'-' && (arg[1] == L'l' || arg[1] == L'L') && arg[2]) {
+            lstrcpyW(LogArgument, L"-l");
+            if (!GetFullPathNameW(arg + 2, 32768 - 2, LogArgument + 2, nullptr))
+                lstrcpynW(LogArgument + 2, arg + 2, 32768 - 2);
+        }
+    }
+}
+
 // Appends Arg to Line as one command-line argument of a Windows program, after a blank unless
 // it is the first; quoted when it holds blanks or quotes: backslashes are literal except before
 // a quote, where each must be doubled.
@@ -226,11 +245,13 @@ TArchiveLocation Location;
 
 int Run(HINSTANCE instance) {
     const bool toDisk = ToDiskRequested();
+    ReadUnattendedArguments();
     SetupExe.Add(ModuleName, static_cast<int>(GetModuleFileNameW(nullptr, ModuleName, 32768)));
     const int setupExeName = SetupExe.FileNameStart();
     LocateSetupArchive(SetupExe, Location);
     CreatePrivateDirectory();
-    ShowProgressWindow(instance);
+    if (!Quiet)
+        ShowProgressWindow(instance);
     UnpackSetupArchive(Location, PrivateDir, ShowProgress, Program);
     CloseProgressWindow();
 
@@ -264,6 +285,10 @@ int Run(HINSTANCE instance) {
     addArgument(L"-c", L"", 0);
     if (toDisk)
         addArgument(L"-f", L"", 0);
+    if (Quiet)
+        addArgument(L"-q", L"", 0);
+    if (LogArgument[0])
+        addArgument(LogArgument, L"", 0);
     return RunInstallProgram(Program, Parameters);
 }
 
@@ -287,7 +312,8 @@ void Fail(const TText& message) {
             Shown.Add(&c, 1);
         }
     }
-    MessageBoxW(nullptr, Shown.Chars(), Title, MB_OK | MB_ICONERROR);
+    if (!Quiet)
+        MessageBoxW(nullptr, Shown.Chars(), Title, MB_OK | MB_ICONERROR);
     ExitProcess(ExitFailure);
 }
 

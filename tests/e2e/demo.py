@@ -35,6 +35,10 @@ MESSAGE_BOX = ("--class", "#32770")
 UNINSTALLER = r"C:\windows\system32\uninstaller.exe"  # Wine's list of installed programs
 # The install record's key and the parents it leaves empty are removed at the end of a run.
 RECORDS = r"HKLM\SOFTWARE\Brackwen"
+# The wizard as the user walks it: each page's title and the button pressed on it.
+WALK = [("Welcome", "Next >"), ("Software license agreement", "< Previous"),
+        ("Welcome", "Next >"), ("Software license agreement", "Next >"),
+        ("Setup complete", "Finish")]
 
 
 class DemoError(Exception):
@@ -42,8 +46,9 @@ class DemoError(Exception):
 
 
 class Demo:
-    def __init__(self, wine):
+    def __init__(self, wine, shots):
         self.wine = wine
+        self.shots = shots
         self.drive_c = os.path.join(wine.prefix, "drive_c")
 
     # ---- Wine and Windows paths
@@ -88,8 +93,9 @@ class Demo:
         installation and closes it. Returns the setup's Result and that window."""
         with self.wine.start(setup) as program:
             try:
+                self.walk_wizard()
                 result = program.wait(180)
-            except winetest.WineTimeout as e:
+            except (winetest.WineTimeout, winetest.WineError) as e:
                 raise DemoError(f"{e}\n{self.message_boxes()}") from None
         if result.rc != 0:
             raise DemoError(f"setup.exe failed: {result}\n{self.message_boxes()}")
@@ -99,6 +105,20 @@ class Demo:
         if closed.rc != 0 or gone.rc != 0:
             raise DemoError(f"{PROGRAM_TITLE} did not close: {closed} {gone}")
         return result, window
+
+    def walk_wizard(self):
+        """Walks the wizard's pages as a user would: Next, Back once, Next, ... Finish, with a
+        screenshot of every page in SHOTS. Returns the pages' titles in the order seen."""
+        os.makedirs(self.shots, exist_ok=True)
+        seen = []
+        for title, button in WALK:
+            self.wine.window("--title", title)
+            seen.append(title)
+            self.wine.screenshot(os.path.join(self.shots, f"{len(seen):02d}-{title}.png"))
+            clicked = self.wine.robot("click", "--title", title, "--button", button)
+            if clicked.rc != 0:
+                raise DemoError(f"no {button} on the page {title}: {clicked}")
+        return seen
 
     def message_boxes(self):
         shown = self.wine.robot("list", *MESSAGE_BOX, "--timeout", "1")
@@ -259,13 +279,16 @@ def print_values(values, indent="   "):
 def main():
     project = os.path.join(os.environ["BW_BUILD_DIR"], "examples", "demo", "demo.bwp")
     out = os.path.join(os.environ["BW_BUILD_DIR"], "examples", "demo", "distribution")
-    demo = Demo(winetest.Wine())
+    shots = os.path.join(os.environ["BW_BUILD_DIR"], "examples", "demo", "screenshots")
+    demo = Demo(winetest.Wine(), shots)
     print(f"\n== The author builds the distribution: bwproject build {project} {out}")
     result, setup = demo.build(project, out)
     print(result.out.rstrip())
 
     print(f"\n== The user starts {setup}")
     result, window = demo.install(setup)
+    print(f"   pages walked: {' > '.join(title for title, _ in WALK)}")
+    print(f"   screenshots of the pages in {shots}")
     print(f"setup.exe ended with exit code {result.rc}; the program it started afterwards:")
     print(f"   window \"{window.title}\"")
     for control in window.controls:

@@ -23,7 +23,7 @@ class Demo(unittest.TestCase):
         self.wine = winetest.Wine()
         work = tempfile.mkdtemp(prefix="bw-e2e-demo-")
         self.addCleanup(shutil.rmtree, work, ignore_errors=True)
-        self.demo = demo.Demo(self.wine)
+        self.demo = demo.Demo(self.wine, os.path.join(work, "screenshots"))
         self.project = os.path.join(self.wine.build_dir, "examples", "demo", "demo.bwp")
         self.out = os.path.join(work, "distribution")
 
@@ -93,6 +93,30 @@ class Demo(unittest.TestCase):
         self.assertIsNone(after["shortcuts"])
         self.assertIsNone(after["uninstall"])
         self.assertFalse(after["company key"], r"HKLM\SOFTWARE\Quillmore, emptied")
+
+
+    def test_quiet_installs_and_removes_the_demo_without_a_window(self):
+        result, setup = self.demo.build(self.project, self.out)
+        self.assertTrue(os.path.isfile(setup), result)
+        log = os.path.join(os.path.dirname(self.out), "install.log")
+        with self.wine.start(setup, "-q", "-l" + winetest.Wine.winpath(log)) as program:
+            # Neither the loading program nor the setup program nor the wizard shows a window.
+            seen = self.wine.robot("wait", "--title-contains", "Quillmore", "--timeout", "10")
+            self.assertEqual(seen.rc, 1, seen)
+            self.assertEqual(program.wait(180).rc, 0)
+        state = self.demo.state()
+        self.assertEqual(set(state["files"]), {"notes.exe", "notesfmt.dll", "notes.htm",
+                                               "uninstall.exe"} | SAMPLES)
+        with open(log, encoding="utf-8") as f:
+            text = f.read()
+        for name in state["files"]:
+            self.assertIn(f" as {FOLDER}\\{name}", text)
+        self.assertIn("Installation completed (exit code 0)", text)
+
+        removed = self.wine.run(FOLDER + "\\uninstall.exe", "/S", demo.PRODUCT, timeout=120)
+        self.assertEqual(removed.rc, 0, removed)
+        self.demo.wait_gone(self.demo.linux(FOLDER))
+        self.assertIsNone(self.demo.state()["uninstall"])
 
 
 if __name__ == "__main__":

@@ -24,7 +24,8 @@ PROJECT = f"""object Form1: TForm1
 end
 """
 INVALID = ("Invalid parameter <{}>. Valid command line parameters are: -b (Build), -d (Debug), "
-           "-f (Transfer to floppies), -e (Called by self-extractor), -r (After reboot)")
+           "-f (Transfer to floppies), -e (Called by self-extractor), -r (After reboot), -q "
+           "(Quiet: no pages, windows or messages), -l<file> (Log the run into file)")
 
 
 def exit_code(code):

@@ -116,10 +116,10 @@ class RunFixture:
     """The stamped setup program and a source directory with the project's files.1."""
 
     @classmethod
-    def make_setup(cls, wine, work):
+    def make_setup(cls, wine, work, text=PROJECT):
         project = os.path.join(work, "run.bwp")
         with open(project, "w", encoding="utf-8") as f:
-            f.write(PROJECT)
+            f.write(text)
         setup = os.path.join(work, "setup.exe")
         stamped = wine.run("bwproject", "stamp", project, wine.exe("bwsetup"), setup)
         if stamped.rc != 0:

@@ -22,7 +22,8 @@ template <class E, class F> std::string MessageOf(F action) {
 
 const char kInvalid[] =
     "Invalid parameter <%s>. Valid command line parameters are: -b (Build), -d (Debug), -f "
-    "(Transfer to floppies), -e (Called by self-extractor), -r (After reboot)";
+    "(Transfer to floppies), -e (Called by self-extractor), -r (After reboot), -q (Quiet: no "
+    "pages, windows or messages), -l<file> (Log the run into file)";
 
 TEST_F(InstallTest, AnEngineStartsWithItsDefaults) {
     auto* engine = Make<TTestInstall>("Install1");
@@ -72,13 +73,15 @@ TEST(InstallOwner, MustBeAForm) {
 
 TEST_F(InstallTest, TheCommandLineSetsSwitchesAndTheirValues) {
     auto* engine = Make<TTestInstall>("Install1");
-    engine->ParseArguments({"-SC:\\My Build", "-e", "-B", "-b2nd", "-c"});
+    engine->ParseArguments({"-SC:\\My Build", "-e", "-B", "-b2nd", "-c", "-Q", "-lC:\\a log.txt"});
     EXPECT_TRUE(engine->HasSwitch(TInstallSwitch::sS));
     EXPECT_EQ(engine->SwitchValue(TInstallSwitch::sS), "C:\\My Build");
     EXPECT_TRUE(engine->HasSwitch(TInstallSwitch::sE));
     EXPECT_EQ(engine->SwitchValue(TInstallSwitch::sE), "");
     EXPECT_EQ(engine->SwitchValue(TInstallSwitch::sB), "2nd"); // a repeated switch overwrites
     EXPECT_TRUE(engine->HasSwitch(TInstallSwitch::sC));
+    EXPECT_TRUE(engine->Quiet());
+    EXPECT_EQ(engine->SwitchValue(TInstallSwitch::sL), "C:\\a log.txt");
     EXPECT_FALSE(engine->HasSwitch(TInstallSwitch::sD) || engine->HasSwitch(TInstallSwitch::sF) ||
                  engine->HasSwitch(TInstallSwitch::sR));
 

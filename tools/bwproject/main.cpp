@@ -17,6 +17,7 @@
 #include "system/SystemProgram.h"
 #include "translate/cmp_TTranslator.h"
 #include "common/routines_API.h"
+#include "ui/dlgcmp_TBaseDlg.h"
 
 #include <shellapi.h>
 
@@ -111,6 +112,10 @@ int Check(const std::string& project) {
 int Stamp(const std::string& project, const std::string& setupExe, const std::string& outExe) {
     auto form = LoadProject(project);
     rtl::ResolvePathProperties(*form, FolderOf(project));
+    // A licence named by its file travels inside the program.
+    for (int i = 0; i < form->ComponentCount(); ++i)
+        if (auto* manager = dynamic_cast<bw::TDialogManager*>(form->Components(i)))
+            manager->StoreLicenseFile();
     if (!CopyFileW(Widen(setupExe).c_str(), Widen(outExe).c_str(), FALSE))
         throw rtl::Exception(rtl::Format("Cannot copy %s to %s (error %d)", setupExe, outExe,
                                          static_cast<int>(GetLastError())));
@@ -265,7 +270,7 @@ int Show(const std::string& exe) {
     if (!module)
         throw rtl::Exception(rtl::Format("Cannot open %s as a Windows program (error %d)", exe,
                                          static_cast<int>(GetLastError())));
-    const std::optional<std::string> text = app::ReadTextResource(module, app::kProjectResource);
+    const std::optional<std::string> text = bw::ReadTextResource(module, app::kProjectResource);
     FreeLibrary(module);
     if (!text)
         throw rtl::Exception(rtl::Format("%s carries no installation project", exe));
