@@ -25,7 +25,8 @@ PRODUCT = "Rollback Test"
 TITLE = "Rollback Test Installation"
 DEST = ("Program Files (x86)", "Quillmore", PRODUCT)
 WINDEST = "C:\\" + "\\".join(DEST)
-KEY = "HKLM\\SOFTWARE\\Quillmore\\" + PRODUCT
+COMPANY_KEY = "HKLM\\SOFTWARE\\Quillmore"
+KEY = COMPANY_KEY + "\\" + PRODUCT
 RECORDS = r"HKLM\SOFTWARE\Brackwen"
 # Data.bin does not compress: it spans disks of 40,000 bytes and does not fit on a 64 KiB disk.
 PAYLOAD = {"Readme.txt": b"the new text\r\n", "Data.bin": random.Random(15).randbytes(150000)}
@@ -138,6 +139,7 @@ class Rollback(unittest.TestCase):
     def setUpClass(cls):
         cls.wine = winetest.Wine()
         cls.registry = Registry(cls.wine)
+        cls.company_key_was_there = cls.wine.run(REG, "query", COMPANY_KEY).rc == 0
         work = tempfile.TemporaryDirectory(prefix="bw-e2e-rollback-")
         cls.addClassCleanup(work.cleanup)
         cls.work = work.name
@@ -161,6 +163,16 @@ class Rollback(unittest.TestCase):
         data[len(data) // 3:len(data) // 3 + 64] = b"\xff" * 64  # inside Data.bin's data
         with open(os.path.join(cls.damaged, "files.1"), "wb") as f:
             f.write(data)
+
+    @classmethod
+    def tearDownClass(cls):
+        # The suites that follow find the prefix without this product's key, folder or record.
+        for key in (RECORDS, KEY, "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\"
+                    "Uninstall\\" + PRODUCT):
+            cls.registry.delete(key)
+        if not cls.company_key_was_there:
+            cls.registry.delete(COMPANY_KEY)
+        shutil.rmtree(os.path.dirname(cls.dest), ignore_errors=True)
 
     @classmethod
     def stamp(cls, name, broken):
