@@ -27,14 +27,7 @@ LRESULT CALLBACK ControlProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
     }
     if (control->Handle() != window)
         return DefSubclassProc(window, message, wParam, lParam);
-    // No exception may cross Windows' own frames: each one ends in the application's handler.
-    try {
-        return control->WndProc(message, wParam, lParam);
-    } catch (const std::exception& e) {
-        if (Application)
-            Application->HandleException(control, e);
-        return 0;
-    }
+    return control->SafeWndProc(message, wParam, lParam);
 }
 
 std::string WindowText(HWND window) {
@@ -396,6 +389,16 @@ LRESULT TControl::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return font ? font : reinterpret_cast<LRESULT>(FWindowFont);
     }
     return DefaultHandler(message, wParam, lParam);
+}
+
+LRESULT TControl::SafeWndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    try {
+        return WndProc(message, wParam, lParam);
+    } catch (const std::exception& e) {
+        if (Application)
+            Application->HandleException(this, e);
+        return 0;
+    }
 }
 
 LRESULT TControl::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -124,6 +124,9 @@ public:
     virtual HBRUSH CtlColor(HDC dc);
     // The control's window procedure; what it does not handle goes to the window's class.
     virtual LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // WndProc as a window procedure calls it: no exception crosses Windows' own frames, each
+    // one ends in the application's handler.
+    LRESULT SafeWndProc(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam);
     // The brush of Color, kept while the colour stays.
     HBRUSH Brush();

@@ -1,7 +1,5 @@
 #include "ui/forms/CustomControls.h"
 
-#include "ui/forms/Forms.h"
-
 namespace forms {
 
 using namespace rtl;
@@ -79,14 +77,7 @@ LRESULT CALLBACK CustomControlWindowProc(HWND window, UINT message, WPARAM wPara
         reinterpret_cast<TControl*>(GetWindowLongPtrW(window, GWLP_USERDATA)));
     if (!control || control->Handle() != window)
         return DefWindowProcW(window, message, wParam, lParam);
-    // No exception may cross Windows' own frames.
-    try {
-        return control->WndProc(message, wParam, lParam);
-    } catch (const std::exception& e) {
-        if (Application)
-            Application->HandleException(control, e);
-        return 0;
-    }
+    return control->SafeWndProc(message, wParam, lParam);
 }
 
 } // namespace
