@@ -314,6 +314,8 @@ TClassInfo& TNetLocation::StaticClass() {
         "TNetLocation", TCustomNetInstallLocation::StaticClass(),
         [](TClassBuilder<TNetLocation>& b) {
             b.Property("LoginInformation", &TNetLocation::LoginInformation, nullptr);
+            b.Property("TimeoutSeconds", &TNetLocation::TimeoutSeconds,
+                       &TNetLocation::SetTimeoutSeconds, 30);
         });
     return info;
 }

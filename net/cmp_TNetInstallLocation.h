@@ -11,6 +11,7 @@
 
 #include "rtl/ClassBuilder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -195,9 +196,9 @@ public:
                           std::uint64_t maxSize = 0);
 
     // Seconds that connecting, sending a request and each wait for data may take before the
-    // download fails; set before the session opens.
+    // download fails (at least 1); set before the session opens. TNetLocation publishes it.
     int TimeoutSeconds() const { return FTimeoutSeconds; }
-    void SetTimeoutSeconds(int v) { FTimeoutSeconds = v; }
+    void SetTimeoutSeconds(int v) { FTimeoutSeconds = std::max(v, 1); }
     static constexpr int MaxRedirects = 10;
 
     // Closes the connection, then the session; a handle whose close fails is kept.
