@@ -50,8 +50,20 @@ void TInstallContainerList::Add(TInstallContainer* container) {
     FItems.push_back(container);
 }
 
+namespace {
+
+// Takes Item out of Items. Components are destroyed last first: looked for from the end.
+template <class T, class U> void RemoveFromEnd(std::vector<T*>& items, const U* item) {
+    const auto found =
+        std::find_if(items.rbegin(), items.rend(), [item](const T* p) { return p == item; });
+    if (found != items.rend())
+        items.erase(std::next(found).base());
+}
+
+} // namespace
+
 void TInstallContainerList::Remove(TInstallContainer* container) {
-    FItems.erase(std::remove(FItems.begin(), FItems.end(), container), FItems.end());
+    RemoveFromEnd(FItems, container);
 }
 
 void TCustomInstallFileList::Add(TCustomInstallFile* file) {
@@ -62,7 +74,7 @@ void TCustomInstallFileList::Add(TCustomInstallFile* file) {
 }
 
 void TCustomInstallFileList::Remove(TCustomInstallFile* file) {
-    FItems.erase(std::remove(FItems.begin(), FItems.end(), file), FItems.end());
+    RemoveFromEnd(FItems, file);
 }
 
 // ---- TInstallContainer
@@ -97,10 +109,23 @@ TInstallContainer::TInstallContainer(TComponent* owner) : TComponent(PrepareOwne
 
 TInstallContainer::~TInstallContainer() {
     TInstallContainerList& containers = InstallProgram().Containers;
-    // Forgetting may destroy components (and so shorten the list): check the index each time.
-    for (int i = containers.Count() - 1; i >= 0; --i)
-        if (i < containers.Count() && containers.Items(i) != this)
-            containers.Items(i)->ForgetComponent(this);
+    if (Owner() && Owner()->IsDestroying()) {
+        // Everything goes: only those that name this container hear of it, its helpers (its
+        // container takes it out itself, in ~TInstallObject). Telling every container of every
+        // one would cost the square of their number.
+        while (!FHelpers.empty()) {
+            TInstallObject* helper = FHelpers.back();
+            helper->ForgetComponent(this);
+            if (!FHelpers.empty() && FHelpers.back() == helper)
+                FHelpers.pop_back();
+        }
+    } else {
+        // Forgetting may destroy components (and so shorten the list): check the index each
+        // time.
+        for (int i = containers.Count() - 1; i >= 0; --i)
+            if (i < containers.Count() && containers.Items(i) != this)
+                containers.Items(i)->ForgetComponent(this);
+    }
     FHelpers.clear();
     containers.Remove(this);
 }
@@ -171,11 +196,19 @@ void TInstallContainer::AddHelper(TInstallObject* obj) {
         c = above ? above->Container() : nullptr;
     }
     const int type = obj->RegisteredType();
-    auto at = std::find_if(FHelpers.begin(), FHelpers.end(), [&](const TInstallObject* h) {
-        const int helperType = h->RegisteredType();
-        return helperType > type ||
-               (helperType == type && obj->Order() != -1 && h->Order() >= obj->Order());
-    });
+    // A project adds its objects in their order, most without an Order of their own: such an
+    // object goes after every helper of its type, which, the list being sorted by type, is the
+    // end when the first and the last helper are not of a later type. Looking through the whole
+    // list for each would cost the square of the count.
+    const bool last = obj->Order() == -1 && !FHelpers.empty() &&
+                      FHelpers.front()->RegisteredType() <= type &&
+                      FHelpers.back()->RegisteredType() <= type;
+    auto at = last ? FHelpers.end()
+                   : std::find_if(FHelpers.begin(), FHelpers.end(), [&](const TInstallObject* h) {
+                         const int helperType = h->RegisteredType();
+                         return helperType > type || (helperType == type && obj->Order() != -1 &&
+                                                      h->Order() >= obj->Order());
+                     });
     if (SameText(obj->ClassName(), "TINSTALLBDE"))
         at = FHelpers.begin();
     FHelpers.insert(at, obj);
@@ -186,8 +219,9 @@ void TInstallContainer::AddHelper(TInstallObject* obj) {
 void TInstallContainer::RemoveHelper(TInstallContainer* obj) {
     if (!obj)
         return;
-    FHelpers.erase(std::remove(FHelpers.begin(), FHelpers.end(), obj), FHelpers.end());
-    if (!IsLoading())
+    RemoveFromEnd(FHelpers, obj);
+    // A container on its way out keeps no order.
+    if (!IsLoading() && !IsDestroying())
         RenumberOrders();
 }
 

@@ -34,6 +34,22 @@ void TPersistent::Assign(const TPersistent& source) {
 
 // ---- TComponent
 
+namespace {
+
+// Takes Item out of List, looking from the end: components go last first, and a list may hold
+// every component of a project (all the files of a path specifier).
+void Drop(std::vector<TComponent*>& list, const TComponent* item) {
+    const auto found = std::find(list.rbegin(), list.rend(), item);
+    if (found != list.rend())
+        list.erase(std::next(found).base());
+}
+
+bool Holds(const std::vector<TComponent*>& list, const TComponent* item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+} // namespace
+
 TClassInfo& TComponent::StaticClass() {
     static TClassInfo info = DefineClass<TComponent>(
         "TComponent", TPersistent::StaticClass(), [](TClassBuilder<TComponent>& b) {
@@ -49,18 +65,20 @@ TComponent::TComponent(TComponent* owner) {
 
 TComponent::~TComponent() {
     Destroying();
+    const bool watched = (FState & csFreeNotification) != 0;
     // Everyone who asked to hear of this component drops its references now.
     while (!FFreeNotifies.empty()) {
         TComponent* other = FFreeNotifies.back();
         FFreeNotifies.pop_back();
-        auto& theirs = other->FFreeNotifies;
-        theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
+        Drop(other->FFreeNotifies, this);
         other->Notification(this, TOperation::opRemove);
     }
     // Owned components go last first, each removal announced to those still here.
     while (!FComponents.empty())
         delete FComponents.back();
-    if (FOwner)
+    if (FOwner && FOwner->IsDestroying() && !watched)
+        FOwner->Detach(this);
+    else if (FOwner)
         FOwner->Remove(this);
 }
 
@@ -123,6 +141,10 @@ void TComponent::Insert(TComponent* component) {
 
 void TComponent::Remove(TComponent* component) {
     Notification(component, TOperation::opRemove);
+    Detach(component);
+}
+
+void TComponent::Detach(TComponent* component) {
     // Owned components are destroyed last first: the last one is the common case.
     if (!FComponents.empty() && FComponents.back() == component)
         FComponents.pop_back();
@@ -151,23 +173,27 @@ void TComponent::Destroying() {
         c->Destroying();
 }
 
+// The request is kept in both lists, so whether it is there can be asked of the shorter one.
+bool TComponent::AsksOf(const TComponent* other) const {
+    return FFreeNotifies.size() <= other->FFreeNotifies.size() ? Holds(FFreeNotifies, other)
+                                                               : Holds(other->FFreeNotifies, this);
+}
+
 void TComponent::FreeNotification(TComponent* other) {
     if (!other || other == this)
         return;
-    if (std::find(FFreeNotifies.begin(), FFreeNotifies.end(), other) == FFreeNotifies.end())
-        FFreeNotifies.push_back(other);
-    if (std::find(other->FFreeNotifies.begin(), other->FFreeNotifies.end(), this) ==
-        other->FFreeNotifies.end())
-        other->FFreeNotifies.push_back(this);
+    FState |= csFreeNotification;
+    if (AsksOf(other))
+        return;
+    FFreeNotifies.push_back(other);
+    other->FFreeNotifies.push_back(this);
 }
 
 void TComponent::RemoveFreeNotification(TComponent* other) {
-    if (!other)
+    if (!other || !AsksOf(other))
         return;
-    FFreeNotifies.erase(std::remove(FFreeNotifies.begin(), FFreeNotifies.end(), other),
-                        FFreeNotifies.end());
-    auto& theirs = other->FFreeNotifies;
-    theirs.erase(std::remove(theirs.begin(), theirs.end(), this), theirs.end());
+    Drop(FFreeNotifies, other);
+    Drop(other->FFreeNotifies, this);
 }
 
 void TComponent::Notification(TComponent* component, TOperation operation) {

@@ -33,9 +33,10 @@ public:
 };
 
 enum TComponentStateFlags : unsigned {
-    csLoading = 1,    // being restored from a project: setters only store
-    csDesigning = 2,  // edited by an author, not running an installation
-    csDestroying = 4, // on its way out: references to it are being dropped
+    csLoading = 1,          // being restored from a project: setters only store
+    csDesigning = 2,        // edited by an author, not running an installation
+    csDestroying = 4,       // on its way out: references to it are being dropped
+    csFreeNotification = 8, // another component asked to hear of its removal
 };
 
 enum class TOperation { opInsert, opRemove };
@@ -48,7 +49,10 @@ public:
 // A named component with an owner. The owner destroys what it owns. When a component is added to
 // or removed from an owner, every component of that owner hears of it through Notification, and so
 // does every component that asked to through FreeNotification: that is how references to a
-// removed component are dropped.
+// removed component are dropped. An owner being destroyed takes its components away without
+// telling the others of each (they all go, and telling each of each would cost the square of
+// their number), except a component that another asked to hear of: that one is announced to every
+// component of its owner, as ever.
 class TComponent : public TPersistent {
 public:
     RTL_DECLARE_CLASS()
@@ -85,7 +89,8 @@ public:
     void SetTag(std::int64_t tag) { FTag = tag; }
 
     // Asks that Notification of this component be told when Other is removed, although Other has
-    // another owner; the request is mutual.
+    // another owner; the request is mutual. This component is then announced to all of its
+    // owner's components when it goes, even while the owner is being destroyed.
     void FreeNotification(TComponent* other);
     void RemoveFreeNotification(TComponent* other);
 
@@ -108,6 +113,10 @@ public:
 private:
     void Insert(TComponent* component);
     void Remove(TComponent* component);
+    // Takes Component out of the owned list without telling anyone.
+    void Detach(TComponent* component);
+    // Whether this component and Other hear of each other's removal.
+    bool AsksOf(const TComponent* other) const;
     void Index(TComponent* component);
     void Unindex(TComponent* component);
 

@@ -2,7 +2,7 @@
 // (and destroyed) as fast, per component, as a small one. Prints the seconds of each and the ratio
 // of the time per component (goal: under 2; a reader that is not linear gives about the ratio of
 // the sizes). Not a test: the numbers depend on the machine.
-//   usage: bench_reader [--small N] [--large N]   (1000 and 20000 by default)
+//   usage: bench_reader [--small N] [--large N]   (10000 and 100000 by default)
 #include "rtl/ClassBuilder.h"
 #include "rtl/ProjectReader.h"
 
@@ -81,7 +81,7 @@ std::pair<double, double> SecondsToRead(int count) {
 } // namespace
 
 int main(int argc, char** argv) {
-    int small = 1000, large = 20000;
+    int small = 10000, large = 100000;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (std::strcmp(argv[i], "--small") == 0)
             small = std::atoi(argv[i + 1]);

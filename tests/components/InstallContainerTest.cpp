@@ -129,6 +129,48 @@ TEST_F(InstallTest, DestroyingAContainerUnlinksItsHelpersAndItself) {
     EXPECT_EQ(file->DestDirType(), nullptr);
 }
 
+// Destroying a whole project tells each object only of the containers it names: a project of
+// many thousand objects goes in time proportional to their number, not to its square.
+TEST_F(InstallTest, DestroyingAProjectTellsEachObjectOnlyOfWhatItNames) {
+    struct TCountingFile : TTestFile {
+        using TTestFile::TTestFile;
+        int* Forgets = nullptr;
+        int* Removals = nullptr;
+        void ForgetComponent(bw::TInstallContainer* c) override {
+            ++*Forgets;
+            TTestFile::ForgetComponent(c);
+        }
+        void Notification(rtl::TComponent* c, rtl::TOperation op) override {
+            if (op == rtl::TOperation::opRemove)
+                ++*Removals;
+            TTestFile::Notification(c, op);
+        }
+    };
+    int forgets = 0, removals = 0;
+    const auto counted = [&](const std::string& name, bw::TInstallContainer* container) {
+        auto* file = Make<TCountingFile>(name, container);
+        file->Forgets = &forgets;
+        file->Removals = &removals;
+        return file;
+    };
+    auto* engine = Make<TTestInstall>("Install1");
+    auto* group = Make<bw::TFileContainer>("Group", engine);
+    // Ten files whose container is made after them, and so destroyed before them.
+    std::vector<TCountingFile*> early;
+    for (int i = 0; i < 10; ++i)
+        early.push_back(counted("Early" + std::to_string(i), nullptr));
+    constexpr int count = 3000;
+    for (int i = 0; i < count; ++i)
+        counted("File" + std::to_string(i), i % 2 ? engine : group);
+    auto* late = Make<bw::TFileContainer>("Late", engine);
+    for (TCountingFile* file : early)
+        file->SetContainer(late);
+    Form.reset();
+    EXPECT_EQ(forgets, 10); // the early files forget their late container, nothing else
+    EXPECT_LE(removals, 10);
+    EXPECT_EQ(Program.Containers.Count(), 0);
+}
+
 TEST_F(InstallTest, ProcessSkipsByIncludeAndInstallTypeAndSwallowsOnlyTheSilentAbort) {
     auto* engine = Make<TTestInstall>("Install1");
     auto* group = Make<bw::TFileContainer>("Group", engine);

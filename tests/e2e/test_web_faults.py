@@ -4,7 +4,8 @@ built with the author tool and served by a small HTTP server of this test on a f
 127.0.0.1; for each fault (damaged data, a redirect loop, a body without end or length, a server
 that stalls) a real installation fails with a message that names the server, a listing of the
 prefix taken before the run equals one taken after it, and the next run, served well, fetches the
-archive again and installs the product.
+archive again and installs the product. Closing the main window while the archive arrives cancels
+the run, which is taken back too.
 
 The server answers every request in bounded time and stops with the test.
 """
@@ -21,7 +22,7 @@ import unittest
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import winetest  # noqa: E402
-from test_install_run import REG, Registry  # noqa: E402
+from test_install_run import REG, Registry, exit_code  # noqa: E402
 from test_rollback import (COMPANY_KEY, DEST, PAYLOAD, PRODUCT, PROJECT, TITLE,  # noqa: E402
                            MachineListing)
 
@@ -93,6 +94,19 @@ class FaultyHandler(http.server.BaseHTTPRequestHandler):
                        and not server.stopping.is_set()):
                     self.wfile.write(block)
                     sent += len(block)
+            except OSError:
+                pass  # the client hung up, as it should
+        elif fault == "slow":
+            # Whole and good, but a block at a time: the user has time to close the window.
+            self.send_response(200)
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            start = time.monotonic()
+            try:
+                for at in range(0, len(data), 4096):
+                    if server.stopping.wait(0.1) or time.monotonic() - start > server.longest:
+                        break
+                    self.wfile.write(data[at:at + 4096])
             except OSError:
                 pass  # the client hung up, as it should
         else:
@@ -191,6 +205,26 @@ class WebFaults(MachineListing):
                 self.assertEqual(result.rc, 0, result)
                 self.assertEqual(self.fetches() - fetched, 1)
                 self.assertInstalled(self.setup)
+
+    def test_closing_the_main_window_during_a_download_takes_back_the_run(self):
+        before = self.snapshot()
+        self.server.fault = "slow"
+        fetched = self.fetches()
+        program = self.wine.start(self.setup, self.source)
+        self.addCleanup(program.kill)
+        deadline = time.monotonic() + 60
+        while self.fetches() == fetched and time.monotonic() < deadline:
+            time.sleep(0.1)
+        self.assertGreater(self.fetches(), fetched, "the archive was never asked for")
+        closed = self.wine.robot("close", "--class", "BwForm")
+        self.assertEqual(closed.rc, 0, closed)
+        self.assertEqual(program.wait(60).rc, exit_code(1602))
+        self.assertSameMachine(before, self.snapshot())
+
+        self.server.fault = None
+        result = self.wine.run(self.setup, self.source, timeout=180)
+        self.assertEqual(result.rc, 0, result)
+        self.assertInstalled(self.setup)
 
 
 if __name__ == "__main__":

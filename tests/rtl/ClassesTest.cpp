@@ -83,6 +83,44 @@ TEST(Component, ComponentsDestroyedWhileTheOwnerTellsOthersAreNotTold) {
     EXPECT_EQ(root.ComponentCount(), 5);
 }
 
+// An owner being destroyed does not tell each of its components of each other one: destroying
+// N components costs N notifications, not N * N. One that another asked to hear of is still
+// announced to every component of its owner.
+TEST(Component, DestroyingAnOwnerTellsOnlyThoseThatAskedOfEachComponent) {
+    struct TCounter : TComponent {
+        using TComponent::TComponent;
+        int* Told = nullptr;
+        void Notification(TComponent* c, TOperation op) override {
+            if (op == TOperation::opRemove)
+                ++*Told;
+            TComponent::Notification(c, op);
+        }
+    };
+    for (const int count : {100, 1000, 4000}) {
+        int told = 0;
+        auto* root = new TComponent(nullptr);
+        for (int i = 0; i < count; ++i)
+            (new TCounter(root))->Told = &told;
+        delete root;
+        EXPECT_EQ(told, 0) << count;
+    }
+    // A watched component among them: its siblings hear of it, and the one that asked drops its
+    // reference.
+    int told = 0;
+    auto* root = new TComponent(nullptr);
+    for (int i = 0; i < 10; ++i)
+        (new TCounter(root))->Told = &told;
+    auto* watched = new TWidget(root);
+    auto* watcher = new TWidget(root);
+    TComponent other(nullptr);
+    auto* far = new TWidget(&other);
+    watcher->SetBuddy(watched);
+    far->SetBuddy(watched);
+    delete root;
+    EXPECT_EQ(told, 10);
+    EXPECT_EQ(far->Buddy(), nullptr);
+}
+
 TEST(Component, DestroyingStateReachesOwnedComponents) {
     struct TProbe : TComponent {
         using TComponent::TComponent;
