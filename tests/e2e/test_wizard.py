@@ -6,6 +6,7 @@ which shows no window at all, with its log (-l).
 
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -45,9 +46,9 @@ NO_RESTART = "Could not reboot windows. Please manually reboot windows."
 LANGUAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "languages")
 
 
-def translator(*languages):
-    """A translator block with the shipped tables of Languages, as project lines."""
-    block = "  object Translator: TTranslator\n    TranslateIntoLanguage = blEnglish\n"
+def translator(into, *languages):
+    """A translator block speaking Into first, with the shipped tables of Languages."""
+    block = f"  object Translator: TTranslator\n    TranslateIntoLanguage = {into}\n"
     for language in languages:
         with open(os.path.join(LANGUAGES, f"brki{language}.txt"), encoding="utf-8-sig") as f:
             lines = [line.strip() for line in f if line.strip() and not line.startswith("*")]
@@ -59,7 +60,9 @@ def translator(*languages):
 # English, French and German: the language page's grid holds English and French in its first
 # row, German in the second.
 LANGUAGE_PROJECT = (WIZARD_PROJECT[:WIZARD_PROJECT.rstrip().rfind("end")] +
-                    translator("English", "French", "German") + "end\n")
+                    translator("blEnglish", "English", "French", "German") + "end\n")
+# The same, speaking the user's language first.
+USER_LANGUAGE_PROJECT = LANGUAGE_PROJECT.replace("= blEnglish", "= blUser")
 LANGUAGE_CELL = (140, 48)
 
 
@@ -91,6 +94,9 @@ class Wizard(unittest.TestCase):
         languages = os.path.join(cls.work, "languages")
         os.makedirs(languages)
         cls.language_setup, _ = RunFixture.make_setup(cls.wine, languages, LANGUAGE_PROJECT)
+        user = os.path.join(cls.work, "user")
+        os.makedirs(user)
+        cls.user_language_setup, _ = RunFixture.make_setup(cls.wine, user, USER_LANGUAGE_PROJECT)
 
     def setUp(self):
         self.registry.delete(r"HKLM\SOFTWARE\Brackwen")
@@ -227,6 +233,22 @@ class Wizard(unittest.TestCase):
         self.assertEqual(visible_buttons(self.page("Setup abgeschlossen")), ["Fertig stellen"])
         self.click("Setup abgeschlossen", "Fertig stellen")
         self.assertEqual(program.wait(60).rc, 0)
+
+    def test_the_users_language_is_preselected_when_offered(self):
+        # A German system: its locale compiled into the work folder, nothing written to the host.
+        locales = os.path.join(self.work, "locales")
+        os.makedirs(locales, exist_ok=True)
+        subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8",
+                        os.path.join(locales, "de_DE.UTF-8")], capture_output=True)
+        program = self.wine.start(self.user_language_setup,
+                                  "-s" + winetest.Wine.winpath(self.source),
+                                  env={"LOCPATH": locales, "LC_ALL": "de_DE.UTF-8"})
+        self.addCleanup(program.kill)
+        self.assertEqual(visible_buttons(self.page("Sprache wählen")), ["Weiter >", "Abbrechen"])
+        self.click("Sprache wählen", "Weiter >")
+        self.click("Willkommen", "Abbrechen")
+        self.click("Setup nicht abgeschlossen", "Fertig stellen")
+        self.assertEqual(program.wait(60).rc, exit_code(1602))
 
 
 if __name__ == "__main__":
