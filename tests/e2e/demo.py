@@ -121,7 +121,7 @@ class Demo:
         for title, action in WALK:
             self.wine.window("--title", title)
             seen.append(title)
-            self.wine.screenshot(os.path.join(self.shots, f"{len(seen):02d}-{title}.png"))
+            self.shot(title, os.path.join(self.shots, f"{len(seen):02d}-{title}.png"))
             if isinstance(action, tuple):
                 self.wine.click_cell(("--title", title), *action, LANGUAGE_CELL)
                 continue
@@ -129,6 +129,12 @@ class Demo:
             if clicked.rc != 0:
                 raise DemoError(f"no {action} on the page {title}: {clicked}")
         return seen
+
+    def shot(self, title, path):
+        """Saves the picture of the window titled Title as a PNG, as the robot takes it."""
+        saved = self.wine.robot("shot", "--title", title, "--file", winetest.Wine.winpath(path))
+        if saved.rc != 0:
+            raise DemoError(f"no picture of the page {title}: {saved}")
 
     def message_boxes(self):
         shown = self.wine.robot("list", *MESSAGE_BOX, "--timeout", "1")
