@@ -168,6 +168,14 @@ TEST_F(CopyFormTest, CancelStopsTheArchiveEngineAndTheDownloadsWhenTheEngineAgre
     EXPECT_EQ(asked, 2);
     EXPECT_TRUE(SharedBrkwCompress()->Abort());
     EXPECT_TRUE(Net.NetAbort);
+
+    // The next extraction clears the archive engine's flag; the next status after the cancel
+    // ends the installation all the same.
+    SharedBrkwCompress()->SetAbort(false);
+    TFileStatusParameter next = FileStatus("Readme.txt", 0, 60);
+    EXPECT_THROW(Copy->HandleInstallMessage(Engine, imFileStatus, &next), EAIUserAbort);
+    TDownloadStatusParameter download = DownloadStatus("group.1", 10);
+    EXPECT_THROW(Copy->HandleInstallMessage(Engine, imDownloadStatus, &download), EAIUserAbort);
 }
 
 TEST_F(CopyFormTest, TheChangeDiskFormAsksForTheDiskAndAnswersThePath) {
