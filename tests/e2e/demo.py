@@ -39,6 +39,9 @@ RECORDS = r"HKLM\SOFTWARE\Brackwen"
 WALK = [("Welcome", "Next >"), ("Software license agreement", "< Previous"),
         ("Welcome", "Next >"), ("Software license agreement", "Next >"),
         ("Setup complete", "Finish")]
+# The page and button that start the installation, and the copy form that shows it.
+INSTALL_STARTS = ("Software license agreement", "Next >")
+COPY_FORM = ("--title", "Copying installation files")
 
 
 class DemoError(Exception):
@@ -111,13 +114,21 @@ class Demo:
         screenshot of every page in SHOTS. Returns the pages' titles in the order seen."""
         os.makedirs(self.shots, exist_ok=True)
         seen = []
+        copying = None
         for title, button in WALK:
             self.wine.window("--title", title)
             seen.append(title)
             self.wine.screenshot(os.path.join(self.shots, f"{len(seen):02d}-{title}.png"))
+            if (title, button) == INSTALL_STARTS:
+                # The copy form is up only while the files are extracted: the robot is waiting
+                # for it before Next starts the installation, and takes its picture at once.
+                copying = self.wine.start(self.wine.exe("robot"), "shot", *COPY_FORM, "--file",
+                                          os.path.join(self.shots, "copy-form.png"))
             clicked = self.wine.robot("click", "--title", title, "--button", button)
             if clicked.rc != 0:
                 raise DemoError(f"no {button} on the page {title}: {clicked}")
+        if copying and copying.wait(60).rc != 0:
+            raise DemoError(f"the copy form was not seen during the installation: {copying}")
         return seen
 
     def message_boxes(self):
