@@ -38,6 +38,18 @@ PAYLOAD = {"Big.bin": BIG, "Small.txt": b"small\r\n"}
 DISK_SIZE = 600_000
 
 
+# The managers of the copy form and the change-disk form.
+FILE_PHASE_MANAGERS = """  object Copying: TDialogManager
+    Container = Install1
+    ManagerType = dmDuringCopyFiles
+  end
+  object Disks: TDialogManager
+    Container = Install1
+    ManagerType = dmChangeDisk
+  end
+"""
+
+
 def project_text(install_extra="", extra=""):
     files = "".join(f"""  object File{i}: TInstallFile
     Container = Install1
@@ -61,15 +73,7 @@ def project_text(install_extra="", extra=""):
   end
   object psContainerDestDir: TpsContainerDestDir
   end
-  object Copying: TDialogManager
-    Container = Install1
-    ManagerType = dmDuringCopyFiles
-  end
-  object Disks: TDialogManager
-    Container = Install1
-    ManagerType = dmChangeDisk
-  end
-{extra}{files}end
+{FILE_PHASE_MANAGERS}{extra}{files}end
 """
 
 
