@@ -7,7 +7,9 @@
   cancel (exit code 1602) with nothing left behind;
 - a web installation from a slow server shows the copy form with the transfer picture: the file
   bar follows the download while the total bar stays; Cancel there stops the download and the
-  run ends as the user's cancel, taken back.
+  run ends as the user's cancel, taken back;
+- an author's setup program that asks before a Cancel quits (the engine's OnUserAbort): No goes
+  on to the end, Yes ends the run as the user's cancel.
 """
 
 import functools
@@ -29,6 +31,7 @@ TITLE = "Copy Test Installation"
 PRODUCT = "Copy Test"
 DEST = ("Program Files (x86)", "Quillmore", PRODUCT)
 COPY_FORM = ("--title", "Copying installation files")
+QUESTION = ("--title", "Quit the installation?")
 DISK_FORM = ("--title", "Setup needs the next disk")
 USER_CANCEL = 1602
 UNINSTALL = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + PRODUCT
@@ -261,6 +264,46 @@ class WebDownload(Fixture):
     LoginInformation.Directory = 'product'
   end
 """))
+
+        # An author's setup program that asks before a Cancel quits, with the same project.
+        cls.asking = os.path.join(cls.work, "asking.exe")
+        stamped = cls.wine.run("bwproject", "stamp", os.path.join(cls.work, "copy.bwp"),
+                               cls.wine.exe("asking_setup"), cls.asking)
+        if stamped.rc != 0:
+            raise winetest.WineError(f"stamping the asking setup program failed: {stamped}")
+
+    def downloading(self):
+        """Waits until the copy form shows the archive coming; its file bar and total bar."""
+        while True:
+            copying = self.wine.window(*COPY_FORM)
+            self.assertIn("Install1.1", [c.text for c in copying.controls])
+            file_bar, total_bar = bars(copying)
+            if file_bar > 0:
+                return file_bar, total_bar
+
+    def ask(self):
+        """Starts the asking setup program, presses Cancel while the archive comes and answers
+        the question it asks: the running program."""
+        run = self.wine.start(self.asking, "-s" + winetest.Wine.winpath(self.dist))
+        self.addCleanup(run.kill)
+        self.downloading()
+        self.click(COPY_FORM, "Cancel")
+        question = self.wine.window(*QUESTION)
+        self.assertIn("Do you want to quit the installation?",
+                      [c.text for c in question.controls])
+        return run
+
+    def test_the_authors_question_answered_no_goes_on(self):
+        run = self.ask()
+        self.click(QUESTION, "No")
+        self.assertEqual(run.wait(120).rc, 0)
+        self.assertEqual({n: read(os.path.join(self.dest, n)) for n in os.listdir(self.dest)},
+                         PAYLOAD)
+
+    def test_the_authors_question_answered_yes_quits(self):
+        run = self.ask()
+        self.click(QUESTION, "Yes")
+        self.assert_cancelled(run)
 
     def test_the_download_moves_the_file_bar_under_the_transfer_picture_and_cancel_stops_it(self):
         run = self.wine.start(os.path.join(self.dist, "setup.exe"))
