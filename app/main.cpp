@@ -8,9 +8,12 @@
 #include "net/cmp_TNetInstallLocation.h"
 #include "system/SystemProgram.h"
 #include "ui/ordlg_BadInstallForm.h"
+#include "ui/ordlg_ChangeDisk.h"
+#include "ui/ordlg_CopyFile.h"
 #include "ui/ordlg_GoodInstallForm.h"
 #include "ui/ordlg_License.h"
 #include "ui/ordlg_Reboot.h"
+#include "ui/ordlg_SelectLanguage.h"
 #include "ui/ordlg_WelcomeDlg.h"
 
 namespace {
@@ -18,11 +21,15 @@ namespace {
 // The wizard's pages, each once, in the order of the table of form classes. The dialog managers
 // of the project show those that serve them.
 void RegisterStandardDialogs() {
+    bw::RegisterBaseInstallForm(bw::TSelectLanguageForm::StaticClass(), nullptr);
     bw::RegisterBaseInstallForm(bw::TWelcomeForm::StaticClass(), nullptr);
     bw::RegisterBaseInstallForm(bw::TLicenseForm::StaticClass(), nullptr);
     bw::RegisterBaseInstallForm(bw::TGoodInstallForm::StaticClass(), nullptr);
     bw::RegisterBaseInstallForm(bw::TBadInstallForm::StaticClass(), nullptr);
     bw::RegisterBaseInstallForm(bw::TRebootForm::StaticClass(), nullptr);
+    // The forms of the file phase: the copy progress and the request for the next disk.
+    bw::RegisterDuringCopyForm(bw::TCopyFileForm::StaticClass(), nullptr);
+    bw::RegisterChangeDiskForm(bw::TChangeDiskForm::StaticClass(), nullptr);
 }
 
 } // namespace
@@ -86,8 +93,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         // The dialog forms of the program, which the chains do not show: each chain makes its own.
         application.CreateForm<bw::TLicenseForm>();
         application.CreateForm<bw::TWelcomeForm>();
+        application.CreateForm<bw::TCopyFileForm>();
         application.CreateForm<bw::TBadInstallForm>();
         application.CreateForm<bw::TGoodInstallForm>();
+        application.CreateForm<bw::TChangeDiskForm>();
         application.CreateForm<bw::TRebootForm>();
         application.Run();
     } catch (const std::exception& e) {
