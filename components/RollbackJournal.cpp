@@ -334,7 +334,12 @@ void TRollbackJournal::Undo(const TAction& action) {
             FindClose(search);
         }
     } else if (action.Kind == kBackup) {
-        MoveFileExW(Widen(field(1)).c_str(), Widen(field(0)).c_str(), MOVEFILE_REPLACE_EXISTING);
+        // A file that was not replaced yet is still the copy's other name, and moving one name of
+        // a file onto another may leave both: the copy then goes.
+        const std::wstring copy = Widen(field(1));
+        if (MoveFileExW(copy.c_str(), Widen(field(0)).c_str(), MOVEFILE_REPLACE_EXISTING) &&
+            GetFileAttributesW(copy.c_str()) != INVALID_FILE_ATTRIBUTES)
+            DeleteFileW(copy.c_str());
     } else if (action.Kind == kDir) {
         RemoveDirectoryW(Widen(field(0)).c_str());
     } else if (action.Kind == kMove) {

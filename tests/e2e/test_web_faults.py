@@ -114,6 +114,8 @@ class FaultyHandler(http.server.BaseHTTPRequestHandler):
                 # Inside the data of Data.bin, after Readme.txt: a file is installed first.
                 data = bytearray(data)
                 data[len(data) // 2:len(data) // 2 + 64] = b"\xff" * 64
+            elif fault == "garbage":
+                data = bytes(range(251)) * (len(data) // 251) + bytes(len(data) % 251)
             self.send_response(200)
             self.send_header("Content-Length", str(len(data)))
             self.end_headers()
@@ -173,6 +175,8 @@ class WebFaults(MachineListing):
 
     def test_each_fault_is_taken_back_and_the_next_good_run_succeeds(self):
         cases = [
+            ("garbage", ["Could not read the file headers for the compressed file",
+                         "downloaded from the server 127.0.0.1"], 1),
             ("damaged", ["error: the compressed data of", "downloaded from the server 127.0.0.1",
                          "is damaged"], None),
             ("loop", [f"The server 127.0.0.1 redirected the request for file {ARCHIVE} more "
