@@ -165,10 +165,13 @@ class SetupProgram(WithTools):
         # Damage the carried project in place: the same length, a misspelt property.
         with open(exe, "rb") as f:
             data = f.read()
+        # The project's own line: the program's form texts hold such lines too.
+        project = b"object Form1: TForm1"
+        self.assertEqual(data.count(project), 1)
         marker = b"  Position = poScreenCenter"
-        self.assertEqual(data.count(marker), 1)
+        at = data.index(marker, data.index(project))
         with open(exe, "wb") as f:
-            f.write(data.replace(marker, b"  Positoin = poScreenCenter"))
+            f.write(data[:at] + b"  Positoin = poScreenCenter" + data[at + len(marker):])
         process = self.start(exe)
         box = self.wine.window("--class", "#32770", "--title", "Hello Installation")
         text = "\n".join(c.text for c in box.controls)
