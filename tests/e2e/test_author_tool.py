@@ -76,9 +76,10 @@ class AuthorTool(unittest.TestCase):
         write_tree(os.path.join(cls.work, "app"))
 
     def project(self, name, body):
+        """A project of HEAD, Body and the root's end; a Body that is a whole project as it is."""
         path = os.path.join(self.work, name)
         with open(path, "w", encoding="utf-8") as f:
-            f.write(HEAD + body + "end\n")
+            f.write(body if body.startswith("object ") else HEAD + body + "end\n")
         return path
 
     def tool(self, *args, timeout=120):
@@ -281,6 +282,9 @@ class AuthorTool(unittest.TestCase):
          "PathSpecifier knows %p, its folder, and %%)",
          "2:3: warning: Install1: the project installs no files"]),
             ("no-files", "", 0, ["2:3: warning: Install1: the project installs no files"]),
+            ("no-engine", "object Form1: TForm1\nend\n", 1,
+             ["1:1: error: Form1: the project has no TInstall component: there is nothing to "
+              "install or build"]),
             ("net-without-location", file + """  object Net: TInstallFile
     Container = Files
     IncludeFromDir = 'app'
