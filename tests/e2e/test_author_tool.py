@@ -220,6 +220,28 @@ class AuthorTool(unittest.TestCase):
                     outputs[-1][name] = f.read()
         self.assertEqual(outputs[0], outputs[1])
 
+    def test_the_guides_first_project_checks_clean_beside_the_demos_files(self):
+        guide = os.path.join(os.path.dirname(__file__), "..", "..", "docs", "guide.md")
+        with open(guide, encoding="utf-8") as f:
+            text = f.read()
+        section = text[text.index("### 3. Write the project"):]
+        start = section.index("```\n") + 4
+        project_text = section[start:section.index("\n```", start) + 1]
+        folder = os.path.join(self.work, "guide")
+        shutil.copytree(os.path.join(self.wine.build_dir, "examples", "demo"), folder,
+                        ignore=shutil.ignore_patterns("CMakeFiles", "*.cmake", "Makefile"))
+        path = os.path.join(folder, "first.bwp")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(project_text)
+        checked = self.tool("check", path)
+        self.assertEqual((checked.rc, "first.bwp: no errors (" in checked.out),
+                         (0, True), checked)
+        found = objects(self.tool("show", path).out)
+        samples = sorted(p["FileName"] for n, (c, p) in found.items()
+                         if p.get("Container") == "Samples")
+        self.assertEqual(samples, ["'ideas.txt'", "'shopping.txt'", "'welcome.txt'"])
+        self.assertEqual(found["UninstallLink"][1]["DestDirType"], "psContainerDestDir")
+
     def test_check_reports_each_mistake_at_its_line(self):
         file = """  object Files: TInstallFileGroup
     Container = Install1
