@@ -32,6 +32,8 @@ TREE = [
     ("A.txt", b"a"),
     ("skip.tmp", b"left out by a name mask"),
     ("docs/readme.md", b"readme"),
+    ("docs/build.log", b"left out by a path mask"),
+    ("notes.log", b"kept: the path mask names docs only"),
     ("docs/img/logo.png", b"\x89PNG"),
     ("docs/img/draft.tmp", b"left out"),
     ("my notes/Café menu.txt", "Café".encode("utf-8")),
@@ -89,7 +91,7 @@ class AuthorTool(unittest.TestCase):
     Container = Install1
     GroupName = 'Application'
     IncludeFolder = 'app'
-    ExcludeMasks = '*.tmp;obj'
+    ExcludeMasks = '*.tmp; obj; docs\\*.log'
   end
 """
 
@@ -107,24 +109,25 @@ class AuthorTool(unittest.TestCase):
         # Files before folders, each sorted without regard to case; the excluded names, the
         # empty folder and the folder with nothing included leave nothing.
         self.assertEqual(members("App"), [("App_1", "'A.txt'", None), ("App_2", "'b.txt'", None),
-                                          ("App_3", "'docs'", "'\\docs'"),
-                                          ("App_7", "'my notes'", "'\\my notes'")])
-        self.assertEqual(members("App_3"), [("App_4", "'readme.md'", None),
-                                            ("App_5", "'img'", "'\\img'")])
-        self.assertEqual(members("App_5"), [("App_6", "'logo.png'", None)])
-        self.assertEqual(members("App_7"), [("App_8", "'Café menu.txt'", None)])
+                                          ("App_3", "'notes.log'", None),
+                                          ("App_4", "'docs'", "'\\docs'"),
+                                          ("App_8", "'my notes'", "'\\my notes'")])
+        self.assertEqual(members("App_4"), [("App_5", "'readme.md'", None),
+                                            ("App_6", "'img'", "'\\img'")])
+        self.assertEqual(members("App_6"), [("App_7", "'logo.png'", None)])
+        self.assertEqual(members("App_8"), [("App_9", "'Café menu.txt'", None)])
         self.assertFalse([n for n, (c, p) in found.items() if p.get("FileName", "").endswith(
             ".tmp'") or p.get("GroupName") in ("'obj'", "'empty'", "'only tmp'")])
         # Every file with its source, its name at the destination, the group's archive and
         # directory, and its own UniqueID; the subgroups offer no choice of their own.
         files = {n: p for n, (c, p) in found.items() if c == "TInstallFile"}
-        self.assertEqual(sorted(int(p["UniqueID"]) for p in files.values()), list(range(5)))
+        self.assertEqual(sorted(int(p["UniqueID"]) for p in files.values()), list(range(6)))
         for name, props in files.items():
             self.assertEqual(props["DestName"], props["FileName"], name)
             self.assertEqual(props["ArchiveFileType"], "psContainerArchiveFile", name)
             self.assertEqual(props["DestDirType"], "psContainerDestDir", name)
-        self.assertEqual(files["App_8"]["IncludeFromDir"], f"'{app}\\my notes'")
-        for group in ("App_3", "App_5", "App_7"):
+        self.assertEqual(files["App_9"]["IncludeFromDir"], f"'{app}\\my notes'")
+        for group in ("App_4", "App_6", "App_8"):
             self.assertEqual(found[group][1]["AllowChoice"], "False")
             self.assertEqual(found[group][1]["DestDirType"], "psContainerDestDir")
         # The include itself is gone from the expanded project.
@@ -192,7 +195,7 @@ class AuthorTool(unittest.TestCase):
         self.assertEqual(from_setup.out, expanded.out)
         # The build tells what it made: each file with its size, the archive's ratio, the time.
         self.assertRegex(built.out, r"files\.1 +[\d,]+ bytes")
-        self.assertRegex(built.out, r"5 files, [\d,]+ bytes compressed to [\d,]+ \(\d+%\)")
+        self.assertRegex(built.out, r"6 files, [\d,]+ bytes compressed to [\d,]+ \(\d+%\)")
         self.assertRegex(built.out, r"in \d+\.\d s")
         self.assertNotIn("\r", built.out.replace("\r\n", "\n"), "no progress line off a terminal")
 

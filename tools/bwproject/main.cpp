@@ -274,8 +274,8 @@ int Build(const std::string& project, const std::string& buildDirArg) {
         if (terminal)
             Print(stdout, rtl::Format("\rbuilding %s: %d s", project, seconds));
     });
-    if (terminal)
-        Print(stdout, "\r\x1b[K");
+    if (terminal) // the progress line goes again
+        Print(stdout, "\r" + std::string(79, ' ') + "\r");
     if (code != 0) {
         std::string reason;
         try {
