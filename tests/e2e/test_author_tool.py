@@ -315,7 +315,17 @@ class AuthorTool(unittest.TestCase):
     IncludeFromDir = 'app'
     FileName = 'A.txt'
   end
-""", 1, None),
+""", 1, ["5:5: error: Install1: a dtWeb distribution needs the internet location of its "
+         "files: set NetLocation to a TNetInstallLocation whose LoginInformation names the "
+         "server"]),
+            # In a distribution whose files travel on the net only when they say so, a project of
+            # local files needs no location.
+            ("local-files-of-a-net-distribution", file + """  object Local: TInstallFile
+    Container = Files
+    IncludeFromDir = 'app'
+    FileName = 'A.txt'
+  end
+""", 0, []),
             ("misplaced-end", """  object Files: TInstallFileGroup
     Container = Install1
     object Inner: TInstallFile
@@ -329,16 +339,15 @@ class AuthorTool(unittest.TestCase):
         for name, body, rc, expected in cases:
             with self.subTest(name):
                 path = self.project(name + ".bwp", body)
-                if name == "net-without-location":
+                distribution = {"net-without-location": "dtWeb",
+                                "local-files-of-a-net-distribution": "dtTraditionalNet"}
+                if name in distribution:
                     with open(path, encoding="utf-8") as f:
                         text = f.read().replace("    DestDir = '\\Author Test'\n",
                                                 "    DestDir = '\\Author Test'\n"
-                                                "    DistributeType = dtWeb\n")
+                                                "    DistributeType = %s\n" % distribution[name])
                     with open(path, "w", encoding="utf-8") as f:
                         f.write(text)
-                    expected = ["5:5: error: Install1: a dtWeb distribution needs the internet "
-                                "location of its files: set NetLocation to a "
-                                "TNetInstallLocation whose LoginInformation names the server"]
                 result = self.tool("check", path)
                 self.assertEqual(result.rc, rc, result)
                 lines = [line for line in (result.out + result.err).splitlines()

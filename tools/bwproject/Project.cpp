@@ -75,6 +75,21 @@ std::string UnknownVariable(const std::string& text, const std::string& known) {
     return {};
 }
 
+// The file's data travel over the internet in this distribution.
+bool ComesFromNet(const bw::TCustomInstall& engine, const bw::TCustomInstallFile& file) {
+    return engine.DistributeType() == bw::TDistributeType::dtWeb ||
+           (engine.DistributeType() == bw::TDistributeType::dtTraditionalNet && file.Net());
+}
+
+// The object, or a container above it, names a net location that says where to log in.
+bool HasNetLocation(const bw::TInstallObject* object) {
+    for (; object; object = dynamic_cast<const bw::TInstallObject*>(object->Container()))
+        if (const auto* related = dynamic_cast<const bw::TFileRelated*>(object))
+            if (related->NetLocation() && related->NetLocation()->LoginInformation()->IsFilledIn())
+                return true;
+    return false;
+}
+
 // The objects whose files a folder include made: they are reported at the include.
 std::string ReportedName(const TProject& project, const std::string& name) {
     std::string shown = name;
@@ -171,8 +186,9 @@ std::vector<TFinding> CheckProject(TProject& project) {
         if (files.empty())
             findings.push_back({false, project.PosOf(engine->Name()), engine->Name(),
                                 "the project installs no files"});
-        if (engine->DistributeType() != bw::TDistributeType::dtTraditional &&
-            (!engine->NetLocation() || !engine->NetLocation()->LoginInformation()->IsFilledIn()))
+        if (std::any_of(files.begin(), files.end(), [&](const bw::TCustomInstallFile* file) {
+                return ComesFromNet(*engine, *file) && !HasNetLocation(file);
+            }))
             error(engine->Name(), "DistributeType",
                   rtl::Format("a %s distribution needs the internet location of its files: set "
                               "NetLocation to a TNetInstallLocation whose LoginInformation names "
