@@ -307,6 +307,13 @@ class AuthorTool(unittest.TestCase):
          "PathSpecifier knows %p, its folder, and %%)",
          "2:3: warning: Install1: the project installs no files"]),
             ("no-files", "", 0, ["2:3: warning: Install1: the project installs no files"]),
+            ("include-takes-nothing", """  object Tree: TInstallFileGroup
+    Container = Install1
+    IncludeFolder = 'app\\only tmp'
+    ExcludeMasks = '*.tmp'
+  end
+""", 0, ["10:5: warning: Tree: the folder {app}\\only tmp holds no file that the include "
+         "takes", "2:3: warning: Install1: the project installs no files"]),
             ("no-engine", "object Form1: TForm1\nend\n", 1,
              ["1:1: error: Form1: the project has no TInstall component: there is nothing to "
               "install or build"]),

@@ -133,14 +133,21 @@ namespace {
 // Expands every folder include; a failure is reported at the group's IncludeFolder.
 void ExpandFolders(TProject& project, std::vector<TFinding>* findings) {
     for (bw::TInstallFileGroup* group : ComponentsOf<bw::TInstallFileGroup>(*project.Form)) {
+        const rtl::TSourcePos pos = project.PosOf(group->Name(), "IncludeFolder");
+        const std::string folder = group->IncludeFolder();
+        const int helpers = group->HelperCount();
         try {
             group->ExpandFolder();
         } catch (const rtl::Exception& e) {
-            const rtl::TSourcePos pos = project.PosOf(group->Name(), "IncludeFolder");
             if (!findings)
                 throw rtl::EProjectError(project.Path, pos, e.Message());
             findings->push_back({true, pos, group->Name(), e.Message()});
+            continue;
         }
+        if (findings && !folder.empty() && group->HelperCount() == helpers)
+            findings->push_back(
+                {false, pos, group->Name(),
+                 rtl::Format("the folder %s holds no file that the include takes", folder)});
     }
 }
 
