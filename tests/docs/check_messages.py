@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The messages that docs/ quotes are the programs' own: every text in double quotes in the
-documentation (outside code blocks) of four words or more must be a string of the sources, with
+documentation (outside code blocks) of four words or more, and every message of a table of
+messages (its first column headed "Message" or "Finding"), must be a string of the sources, with
 the documentation's placeholders (..., <name>, PATH, N, a file name such as setup.exe) standing
 for what the program puts in (%s, %d, or a piece it joins to the text). A quote that is no
 program's text fails, with its page: the message changed, or the page was written from memory.
@@ -39,6 +40,16 @@ def doc_quotes(root):
         with open(page, encoding="utf-8") as f:
             text = re.sub(r"```.*?```", "", f.read(), flags=re.S)
         for paragraph in re.split(r"\n\s*\n", text):
+            # The first column of a table of messages holds a message a row.
+            rows = paragraph.strip().split("\n")
+            if re.match(r"\|\s*(Message|Finding)\s*\|", rows[0]):
+                for row in rows[2:]:
+                    cell = row.split(" | ")[0].lstrip("| ").strip()
+                    if cell.startswith("`") and cell.endswith("`"):
+                        cell = cell[1:-1]
+                    if cell.startswith('"'):
+                        continue  # quoted: found below
+                    yield os.path.basename(page), cell.replace("\\|", "|")
             paragraph = re.sub(r"\s*\n\s*", " ", paragraph)
             for quote in re.findall(r'"([^"]+)"', paragraph):
                 if len(quote.split()) >= 4 and quote[0].isalpha():
