@@ -35,10 +35,16 @@ MESSAGE_BOX = ("--class", "#32770")
 UNINSTALLER = r"C:\windows\system32\uninstaller.exe"  # Wine's list of installed programs
 # The install record's key and the parents it leaves empty are removed at the end of a run.
 RECORDS = r"HKLM\SOFTWARE\Brackwen"
-# The wizard as the user walks it: each page's title and the button pressed on it.
-WALK = [("Welcome", "Next >"), ("Software license agreement", "< Previous"),
-        ("Welcome", "Next >"), ("Software license agreement", "Next >"),
-        ("Setup complete", "Finish")]
+# The language page's grid: the cells' size at 96 DPI, and where the project's four languages
+# stand in it (English, French / German, Japanese).
+LANGUAGE_CELL = (140, 48)
+FRENCH = (1, 0)
+# The wizard as the user walks it: each page's title and the button pressed on it, or the
+# language page's cell clicked. The user picks French; the pages speak French from then on.
+WALK = [("Select a language", FRENCH), ("Choisissez une langue", "Suivant >"),
+        ("Bienvenue", "Suivant >"), ("Contrat de licence du logiciel", "< Précédent"),
+        ("Bienvenue", "Suivant >"), ("Contrat de licence du logiciel", "Suivant >"),
+        ("Installation terminée", "Terminer")]
 
 
 class DemoError(Exception):
@@ -107,18 +113,28 @@ class Demo:
         return result, window
 
     def walk_wizard(self):
-        """Walks the wizard's pages as a user would: Next, Back once, Next, ... Finish, with a
-        screenshot of every page in SHOTS. Returns the pages' titles in the order seen."""
+        """Walks the wizard's pages as a user would: French on the language page, then Next,
+        Back once, Next, ... Finish, with a screenshot of every page in SHOTS. Returns the pages'
+        titles in the order seen."""
         os.makedirs(self.shots, exist_ok=True)
         seen = []
-        for title, button in WALK:
+        for title, action in WALK:
             self.wine.window("--title", title)
             seen.append(title)
-            self.wine.screenshot(os.path.join(self.shots, f"{len(seen):02d}-{title}.png"))
-            clicked = self.wine.robot("click", "--title", title, "--button", button)
+            self.shot(title, os.path.join(self.shots, f"{len(seen):02d}-{title}.png"))
+            if isinstance(action, tuple):
+                self.wine.click_cell(("--title", title), *action, LANGUAGE_CELL)
+                continue
+            clicked = self.wine.robot("click", "--title", title, "--button", action)
             if clicked.rc != 0:
-                raise DemoError(f"no {button} on the page {title}: {clicked}")
+                raise DemoError(f"no {action} on the page {title}: {clicked}")
         return seen
+
+    def shot(self, title, path):
+        """Saves the picture of the window titled Title as a PNG, as the robot takes it."""
+        saved = self.wine.robot("shot", "--title", title, "--file", winetest.Wine.winpath(path))
+        if saved.rc != 0:
+            raise DemoError(f"no picture of the page {title}: {saved}")
 
     def message_boxes(self):
         shown = self.wine.robot("list", *MESSAGE_BOX, "--timeout", "1")
