@@ -193,6 +193,17 @@ class AuthorTool(unittest.TestCase):
         from_setup = self.tool("show", os.path.join(dist, "setup.exe"))
         self.assertEqual(from_setup.rc, 0, from_setup)
         self.assertEqual(from_setup.out, expanded.out)
+        # A loading program with setup.1 beside it (a distribution that is not self-extracting).
+        beside = os.path.join(self.work, "round-beside")
+        os.makedirs(beside)
+        shutil.copy(self.wine.exe("BrackwenLoadProgram"), os.path.join(beside, "setup.exe"))
+        shutil.copy(os.path.join(dist, "setup.1"), beside)
+        from_beside = self.tool("show", os.path.join(beside, "setup.exe"))
+        self.assertEqual(from_beside.out, expanded.out, from_beside)
+        os.remove(os.path.join(beside, "setup.1"))
+        alone = self.tool("show", os.path.join(beside, "setup.exe"))
+        self.assertEqual(alone.rc, 1, alone)
+        self.assertIn("setup.exe carries no installation project", alone.err)
         # The build tells what it made: each file with its size, the archive's ratio, the time.
         self.assertRegex(built.out, r"files\.1 +[\d,]+ bytes")
         self.assertRegex(built.out, r"6 files, [\d,]+ bytes compressed to [\d,]+ \(\d+%\)")
