@@ -40,6 +40,7 @@ TREE = [
     ("obj/junk.o", b"left out with its folder"),
     ("empty/", None),
     ("only tmp/x.tmp", b"a folder with nothing included"),
+    ("Überblick/Größe.txt", "Größe".encode("utf-8")),
 ]
 
 
@@ -111,23 +112,26 @@ class AuthorTool(unittest.TestCase):
         self.assertEqual(members("App"), [("App_1", "'A.txt'", None), ("App_2", "'b.txt'", None),
                                           ("App_3", "'notes.log'", None),
                                           ("App_4", "'docs'", "'\\docs'"),
-                                          ("App_8", "'my notes'", "'\\my notes'")])
+                                          ("App_8", "'my notes'", "'\\my notes'"),
+                                          # after the folder that left nothing, no gap
+                                          ("App_10", "'Überblick'", "'\\Überblick'")])
         self.assertEqual(members("App_4"), [("App_5", "'readme.md'", None),
                                             ("App_6", "'img'", "'\\img'")])
         self.assertEqual(members("App_6"), [("App_7", "'logo.png'", None)])
         self.assertEqual(members("App_8"), [("App_9", "'Café menu.txt'", None)])
+        self.assertEqual(members("App_10"), [("App_11", "'Größe.txt'", None)])
         self.assertFalse([n for n, (c, p) in found.items() if p.get("FileName", "").endswith(
             ".tmp'") or p.get("GroupName") in ("'obj'", "'empty'", "'only tmp'")])
         # Every file with its source, its name at the destination, the group's archive and
         # directory, and its own UniqueID; the subgroups offer no choice of their own.
         files = {n: p for n, (c, p) in found.items() if c == "TInstallFile"}
-        self.assertEqual(sorted(int(p["UniqueID"]) for p in files.values()), list(range(6)))
+        self.assertEqual(sorted(int(p["UniqueID"]) for p in files.values()), list(range(7)))
         for name, props in files.items():
             self.assertEqual(props["DestName"], props["FileName"], name)
             self.assertEqual(props["ArchiveFileType"], "psContainerArchiveFile", name)
             self.assertEqual(props["DestDirType"], "psContainerDestDir", name)
         self.assertEqual(files["App_9"]["IncludeFromDir"], f"'{app}\\my notes'")
-        for group in ("App_4", "App_6", "App_8"):
+        for group in ("App_4", "App_6", "App_8", "App_10"):
             self.assertEqual(found[group][1]["AllowChoice"], "False")
             self.assertEqual(found[group][1]["DestDirType"], "psContainerDestDir")
         # The include itself is gone from the expanded project.
@@ -206,7 +210,7 @@ class AuthorTool(unittest.TestCase):
         self.assertIn("setup.exe carries no installation project", alone.err)
         # The build tells what it made: each file with its size, the archive's ratio, the time.
         self.assertRegex(built.out, r"files\.1 +[\d,]+ bytes")
-        self.assertRegex(built.out, r"6 files, [\d,]+ bytes compressed to [\d,]+ \(\d+%\)")
+        self.assertRegex(built.out, r"7 files, [\d,]+ bytes compressed to [\d,]+ \(\d+%\)")
         self.assertRegex(built.out, r"in \d+\.\d s")
         self.assertNotIn("\r", built.out.replace("\r\n", "\n"), "no progress line off a terminal")
 
