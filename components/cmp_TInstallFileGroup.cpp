@@ -177,13 +177,26 @@ void TInstallFileGroup::ExpandInto(TInstallFileGroup& group, const std::string& 
         return name;
     };
     const std::vector<TEntry> entries = SortedEntries(folder);
-    for (const TEntry& entry : entries)
-        if (!entry.Folder && included(entry.Name) && !excluded(entry.Name)) {
-            const std::string name = nextName();
-            TCustomInstallFile* file = TCustomInstallFile::CreateInContainer(
-                Owner(), &group, IncludeTrailingBackslash(folder) + entry.Name);
-            file->SetName(name);
-        }
+    for (const TEntry& entry : entries) {
+        const std::string source = IncludeTrailingBackslash(folder) + entry.Name;
+        // A file the author placed in the group keeps its own settings.
+        if (entry.Folder || !included(entry.Name) || excluded(entry.Name) || group.FindFile(source))
+            continue;
+        // Made as the project reader makes a file: what the author tool would derive from the
+        // name (a self-registering DLL to the system folder, a help file in the help index)
+        // does not apply; the file stays where the tree has it.
+        auto* file = new TInstallFile(Owner());
+        file->SetName(nextName());
+        file->BeginLoading();
+        file->SetIncludeFromDir(folder);
+        file->SetFileName(entry.Name);
+        file->SetDestName(entry.Name);
+        file->SetContainer(&group);
+        file->SetArchiveFileType(
+            InstallProgram().StandardSpecifiers.Find<TpsContainerArchiveFile>());
+        file->SetDestDirType(InstallProgram().StandardSpecifiers.Find<TpsContainerDestDir>());
+        file->EndLoading();
+    }
     if (!FRecursive)
         return;
     for (const TEntry& entry : entries) {

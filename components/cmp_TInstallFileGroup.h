@@ -37,7 +37,9 @@ public:
     // Destroys each file whose source file does not exist (an authoring operation).
     virtual void RemoveMissingFiles();
     // Expands the folder include (an authoring operation, outside loading): the files of the
-    // folder, sorted by name, become install files of this group, and with Recursive each
+    // folder, sorted by name, become install files of this group (made as the project reader
+    // makes them: nothing is derived from their names; a file the group names already is left
+    // to the author's settings), and with Recursive each
     // subfolder that holds an included file becomes a group inside it, named after the folder,
     // with the folder's name as its DestDir and without a choice of its own. The components are
     // owned by the group's owner and named <group>_<n>, n counting up in the order they are

@@ -137,6 +137,31 @@ class AuthorTool(unittest.TestCase):
         # The include itself is gone from the expanded project.
         self.assertNotIn("IncludeFolder", found["App"][1])
 
+    def test_a_file_placed_in_an_including_group_keeps_its_settings(self):
+        body = """  object Top: TInstallFileGroup
+    Container = Install1
+    IncludeFolder = 'app'
+    Recursive = False
+    ExcludeMasks = '*.tmp'
+  end
+  object Bee: TInstallFile
+    Container = Top
+    IncludeFromDir = 'app'
+    FileName = 'b.txt'
+    DestName = 'bee.txt'
+    RunAfterInstall = True
+  end
+"""
+        shown = self.tool("show", self.project("placed.bwp", body))
+        self.assertEqual(shown.rc, 0, shown)
+        files = {n: p for n, (c, p) in objects(shown.out).items() if c == "TInstallFile"}
+        self.assertEqual(sorted((p["FileName"], p["DestName"]) for p in files.values()),
+                         [("'A.txt'", "'A.txt'"), ("'b.txt'", "'bee.txt'"),
+                          ("'notes.log'", "'notes.log'")])
+        self.assertEqual(files["Bee"]["RunAfterInstall"], "True")
+        self.assertFalse([p for p in objects(shown.out).values() if p[0] == "TInstallFileGroup"
+                          and p[1].get("Container") == "Top"], "not recursive")
+
     def test_defaults_fill_what_a_file_leaves_out_and_keep_what_it_says(self):
         body = """  object Files: TInstallFileGroup
     Container = Install1
