@@ -45,6 +45,9 @@ WALK = [("Select a language", FRENCH), ("Choisissez une langue", "Suivant >"),
         ("Bienvenue", "Suivant >"), ("Contrat de licence du logiciel", "< Précédent"),
         ("Bienvenue", "Suivant >"), ("Contrat de licence du logiciel", "Suivant >"),
         ("Installation terminée", "Terminer")]
+# The page and button that start the installation, and the copy form that shows it then.
+INSTALL_STARTS = ("Contrat de licence du logiciel", "Suivant >")
+COPY_FORM = ("--title", "Copie des fichiers d'installation")
 
 
 class DemoError(Exception):
@@ -118,6 +121,7 @@ class Demo:
         titles in the order seen."""
         os.makedirs(self.shots, exist_ok=True)
         seen = []
+        copying = None
         for title, action in WALK:
             self.wine.window("--title", title)
             seen.append(title)
@@ -125,9 +129,17 @@ class Demo:
             if isinstance(action, tuple):
                 self.wine.click_cell(("--title", title), *action, LANGUAGE_CELL)
                 continue
+            if (title, action) == INSTALL_STARTS:
+                # The copy form is up only while the files are extracted: the robot is waiting
+                # for it before Next starts the installation, and takes its picture at once.
+                copying = self.wine.start(self.wine.exe("robot"), "shot", *COPY_FORM, "--file",
+                                          winetest.Wine.winpath(
+                                              os.path.join(self.shots, "copy-form.png")))
             clicked = self.wine.robot("click", "--title", title, "--button", action)
             if clicked.rc != 0:
                 raise DemoError(f"no {action} on the page {title}: {clicked}")
+        if copying and copying.wait(60).rc != 0:
+            raise DemoError(f"the copy form was not seen during the installation: {copying}")
         return seen
 
     def shot(self, title, path):
