@@ -66,8 +66,10 @@ class AuthorTool(WithTools):
         self.assertIn("  '4;< Précédent'\n", french.out)
         self.assertIn("  '11;Il est vivement recommandé de quitter tous les programmes Windows",
                       french.out)
-        project = self.write("french.bwp", "object Form1: TForm1\n  object MainTranslator: "
-                             "TTranslator\n" + french.out + "  end\nend\n")
+        # (A project without engine is an error of check: it has nothing to build.)
+        project = self.write("french.bwp", "object Form1: TForm1\n  object Install1: TInstall\n"
+                             "  end\n  object MainTranslator: TTranslator\n" + french.out +
+                             "  end\nend\n")
         checked = self.tool_run("check", project)
         self.assertEqual(checked.rc, 0, checked)
 
