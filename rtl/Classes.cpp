@@ -217,7 +217,7 @@ void TComponent::Notification(TComponent* component, TOperation operation) {
 }
 
 void TComponent::Loaded() {
-    FState &= ~unsigned(csLoading);
+    EndLoading();
 }
 
 void TComponent::InsertChild(TComponent* child) {
