@@ -165,6 +165,11 @@ void TRollbackJournal::Add(const std::string& kind, const std::vector<std::strin
         Append({kind, fields});
 }
 
+void TRollbackJournal::FileMade(const std::string& path) {
+    if (FActive && FTouched.insert(Id(kFile, {}, path, "")).second)
+        Append({kFile, {path}});
+}
+
 void TRollbackJournal::FileWritten(const std::string& path) {
     if (!FActive || !FTouched.insert(Id(kFile, {}, path, "")).second)
         return;

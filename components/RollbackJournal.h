@@ -41,6 +41,9 @@ public:
     // Before File is written: a file there is kept aside (a hard link, or a copy where links
     // cannot be made) and put back on rollback; a new file is deleted on rollback.
     void FileWritten(const std::string& path);
+    // After File was made anew by this run (a placeholder that reserves a temporary name, then
+    // written): it is deleted on rollback.
+    void FileMade(const std::string& path);
     // Before Dir is made with ForceDirectories: every level of it that is missing is removed on
     // rollback when empty.
     void DirectoriesMade(const std::string& dir);

@@ -225,8 +225,10 @@ void TFileRelated::DownloadArchive() {
         DataReceived(sender, fileName, static_cast<int>(bytes), static_cast<int>(totalBytes),
                      static_cast<int>(fileSize), buffer);
     };
-    // A failed run deletes what it downloaded and forgets it: the next run fetches it again.
-    InstallProgram().Rollback.FileWritten(FLocalArchivePath);
+    // A failed run deletes what it downloaded and forgets it: the next run fetches it again. The
+    // archive's name is this run's own (its empty placeholder was made just now): kept aside as
+    // a replaced file, the part downloaded before a cancel would come back on rollback.
+    InstallProgram().Rollback.FileMade(FLocalArchivePath);
     try {
         location->Download(ChangeFileExt(Name(), ".1"), FLocalArchivePath,
                            ExpectedArchiveSize(*this));

@@ -20,7 +20,6 @@ TChangeDiskForm::TChangeDiskForm(TComponent* owner) : TBaseChangeDiskForm(owner)
     FInstallBtn = FormControl<forms::TButton>(*this, "InstallBtn");
     FCancelBtn = FormControl<forms::TButton>(*this, "CancelBtn");
     OnShow = [this](TComponent*) { Shown(); };
-    FBrowseBtn->OnClick = [this](TComponent*) { Browse(); };
     FCancelBtn->OnClick = [this](TComponent*) { CancelChangeDisk(); };
 }
 
@@ -34,10 +33,6 @@ void TChangeDiskForm::Shown() {
     }
     if (FInstallBtn->HandleAllocated())
         ::SetFocus(FInstallBtn->Handle());
-}
-
-void TChangeDiskForm::Browse() {
-    // (filled in with the folder browser)
 }
 
 } // namespace bw

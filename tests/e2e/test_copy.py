@@ -306,6 +306,8 @@ class WebDownload(Fixture):
         self.assert_cancelled(run)
 
     def test_the_download_moves_the_file_bar_under_the_transfer_picture_and_cancel_stops_it(self):
+        temp = self.wine.temp_dir()
+        before = set(os.listdir(temp))
         run = self.wine.start(os.path.join(self.dist, "setup.exe"))
         self.addCleanup(run.kill)
         # The file bar read while the archive comes: it rises, the total bar stays.
@@ -324,6 +326,9 @@ class WebDownload(Fixture):
                         os.path.join(self.wine.build_dir, "copy-download.png"))
         self.click(COPY_FORM, "Cancel")
         self.assert_cancelled(run)
+        # (The loading program's folder and clean-up batch go by themselves after the end.)
+        self.assertEqual([n for n in set(os.listdir(temp)) - before if ".1" in n], [],
+                         "the part of the archive that came is deleted, and no copy of it kept")
 
 
 if __name__ == "__main__":
