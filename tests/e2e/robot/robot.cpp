@@ -36,6 +36,8 @@ Commands:
                                    with the items of list boxes and combo boxes
   click SELECTOR --button TEXT     click the visible, enabled button with this text
                                    ('&' and case ignored) in any matching window
+  click SELECTOR --control INDEX   click the INDEX-th control of the list command, a visible,
+                                   enabled button or check box (for one without a caption)
   type  SELECTOR --edit INDEX --text TEXT
                                    set the text of the INDEX-th Edit control (0-based, in
                                    the z-order of the list command; it must be visible,
@@ -272,7 +274,8 @@ Options parseArguments(int argc, wchar_t** argv) {
             set(options.edit, static_cast<size_t>(parseCount(name, value)));
         else if (name == L"--text" && options.command == L"type")
             set(options.text, value);
-        else if (name == L"--control" && options.command == L"select")
+        else if (name == L"--control" &&
+                 (options.command == L"select" || options.command == L"click"))
             set(options.control, static_cast<size_t>(parseCount(name, value)));
         else if (name == L"--item" && options.command == L"select")
             set(options.item, value);
@@ -288,8 +291,8 @@ Options parseArguments(int argc, wchar_t** argv) {
     const Selector& selector = options.selector;
     if (!selector.title && !selector.titlePart && !selector.cls)
         throw UsageError{options.command + L" needs --title, --title-contains or --class"};
-    if (options.command == L"click" && !options.button)
-        throw UsageError{L"click needs --button"};
+    if (options.command == L"click" && !options.button == !options.control)
+        throw UsageError{L"click needs --button or --control"};
     if (options.command == L"type" && (!options.edit || !options.text))
         throw UsageError{L"type needs --edit and --text"};
     if (options.command == L"select" && (!options.control || !options.item))
@@ -705,7 +708,28 @@ void list(const Options& options) {
     write(STD_OUTPUT_HANDLE, lines);
 }
 
+void clickControl(const Options& options) {
+    const size_t index = *options.control;
+    std::wstring clicked;
+    waitFor(options, [&]() -> std::optional<std::wstring> {
+        std::vector<TopWindow> windows = matching(options.selector);
+        if (windows.empty())
+            return windowNotFound(options);
+        const std::vector<Control> controls = controlsOf(windows.front().hwnd);
+        if (index < controls.size() && isButton(controls[index]) && usable(controls[index].hwnd)) {
+            PostMessageW(controls[index].hwnd, BM_CLICK, 0, 0);
+            clicked = controlText(controls[index].hwnd);
+            return std::nullopt;
+        }
+        return L"no visible, enabled button at control " + std::to_wstring(index) + L" within " +
+               timeoutText(options) + L" s in the window with " + options.selector.describe();
+    });
+    printLine(L"clicked: " + escape(clicked));
+}
+
 void click(const Options& options) {
+    if (options.control)
+        return clickControl(options);
     const std::wstring wanted = withoutAmpersands(*options.button);
     std::wstring clicked;
     waitFor(options, [&]() -> std::optional<std::wstring> {
