@@ -7,11 +7,7 @@ namespace bw {
 using namespace rtl;
 
 int ScaleToScreen(int pixels) {
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen)
-        ReleaseDC(nullptr, screen);
-    return MulDiv(pixels, dpi, 96);
+    return MulDiv(pixels, forms::ScreenDpi(), 96);
 }
 
 TClassInfo& TBaseFormContainer::StaticClass() {

@@ -450,6 +450,53 @@ void TBaseInstallForm::CancelChain() {
         SetChainResult(forms::TModalResult::mrAbort);
 }
 
+namespace {
+
+template <class C> C* Find(TComponent& owner, const char* name) {
+    return dynamic_cast<C*>(owner.FindComponent(name));
+}
+
+} // namespace
+
+void TBaseInstallForm::ReadLayout() {
+    forms::ReadFormResources(*this);
+    FThemeBitmap = Find<forms::TImage>(*this, "ThemeBitmap");
+    FBackBtn = Find<forms::TButton>(*this, "BackBtn");
+    FProceedBtn = Find<forms::TButton>(*this, "ProceedBtn");
+    FCancelBtn = Find<forms::TButton>(*this, "CancelBtn");
+    FFinishBtn = Find<forms::TButton>(*this, "FinishBtn");
+    if (FThemeBitmap && FThemeBitmap->Picture()->Empty())
+        if (TCustomInstall* engine = Engine())
+            FThemeBitmap->SetPicture(*engine->DialogThemeBitmap());
+    if (FBackBtn)
+        FBackBtn->OnClick = [this](TComponent*) { PreviousPage(); };
+    for (forms::TButton* forward : {FProceedBtn, FFinishBtn})
+        if (forward)
+            forward->OnClick = [this](TComponent*) { NextPage(); };
+    if (FCancelBtn)
+        FCancelBtn->OnClick = [this](TComponent*) { CancelChain(); };
+}
+
+forms::TButton* TBaseInstallForm::ForwardButton() const {
+    if (FFinishBtn && FFinishBtn->Visible())
+        return FFinishBtn;
+    return FProceedBtn && FProceedBtn->Visible() ? FProceedBtn : nullptr;
+}
+
+void TBaseInstallForm::UpdatePage() {
+    TBaseBrackwenForm::UpdatePage();
+    if (FBackBtn)
+        FBackBtn->SetVisible(!IsFirstPage());
+    // Finish shows on a page that ends a chain (it has no Cancel).
+    if (FFinishBtn && FProceedBtn && !(FCancelBtn && FCancelBtn->Visible())) {
+        FProceedBtn->SetVisible(!IsLastPage());
+        FFinishBtn->SetVisible(!FProceedBtn->Visible());
+    }
+    forms::TButton* forward = ForwardButton();
+    if (forward && forward->HandleAllocated() && HandleAllocated() && IsWindowVisible(Handle()))
+        ::SetFocus(forward->Handle());
+}
+
 // ---- TBaseDuringCopyForm, TBaseChangeDiskForm
 
 TClassInfo& TBaseDuringCopyForm::StaticClass() {

@@ -17,6 +17,7 @@
 
 #include "components/cmp_TFileRelated.h"
 #include "ui/cmp_TScalingForm.h"
+#include "ui/forms/ExtCtrls.h"
 #include "ui/forms/Graphics.h"
 #include "ui/routines_DialogChain.h"
 
@@ -165,6 +166,11 @@ const TBIFEntry& BIFListItems(int index);
 
 // A wizard page. Inside a chain its window is a child of the chain's container form, laid over
 // the container's display panel.
+//
+// Its layout is its form text: a concrete page's text begins with 'inherited' from the common
+// page template ui/TBaseInstallForm.bwf (the theme picture on the left, the buttons under a line
+// at the bottom, ContentPanel for the page's content) and adds its content. ReadLayout reads the
+// texts by ReadFormResources, which scales them to the screen's DPI.
 class TBaseInstallForm : public TBaseBrackwenForm {
 public:
     RTL_DECLARE_CLASS()
@@ -180,6 +186,14 @@ public:
     // The page's place in its chain; lower first.
     int Order() const { return FOrder; }
     void SetOrder(int v) { FOrder = v; }
+
+    // The template's controls, once ReadLayout has read them (nullptr before, or when a page's
+    // text removed them).
+    forms::TImage* ThemeBitmap() const { return FThemeBitmap; }
+    forms::TButton* BackBtn() const { return FBackBtn; }
+    forms::TButton* ProceedBtn() const { return FProceedBtn; }
+    forms::TButton* CancelBtn() const { return FCancelBtn; }
+    forms::TButton* FinishBtn() const { return FFinishBtn; }
 
     // Operations, in slot order.
     // Every earlier page of the chain is skipped (false outside a chain).
@@ -199,9 +213,20 @@ public:
     // Asks the engine whether to quit (yes without an engine); on yes, ends with abort.
     virtual void CancelChain();
 
+    // The template's buttons: Back on every page but the first; on a page that ends a chain (its
+    // text hides Cancel), Next unless it is the last page and Finish otherwise; the forward
+    // button takes the focus.
+    void UpdatePage() override;
     void CreateHandle() override;
 
 protected:
+    // Reads the form texts of the page's class (the template's first), takes the engine's
+    // DialogThemeBitmap when the picture is empty, and wires the buttons: Back to PreviousPage,
+    // Next and Finish to NextPage, Cancel to CancelChain. A concrete page's constructor calls it
+    // before it looks for its own controls; it fails naming the text, line and column.
+    void ReadLayout();
+    // The button that takes the focus: the visible one of Next and Finish.
+    virtual forms::TButton* ForwardButton() const;
     // The chain's container when the page is inside one.
     TBaseFormContainer* Chain() const;
     HWND ParentWindow() const override;
@@ -213,6 +238,11 @@ private:
     TCustomBaseInstallDlg* FDC = nullptr;
     TDialogManager* FDM = nullptr;
     int FOrder = 0;
+    forms::TImage* FThemeBitmap = nullptr;
+    forms::TButton* FBackBtn = nullptr;
+    forms::TButton* FProceedBtn = nullptr;
+    forms::TButton* FCancelBtn = nullptr;
+    forms::TButton* FFinishBtn = nullptr;
 };
 
 // A non-modal status form while a container's files are copied or downloaded.

@@ -5,13 +5,13 @@ namespace bw {
 using namespace rtl;
 
 TClassInfo& TBadInstallForm::StaticClass() {
-    static TClassInfo info =
-        DefineClass<TBadInstallForm>("TBadInstallForm", TTemplatePage::StaticClass(), [](auto&) {});
+    static TClassInfo info = DefineClass<TBadInstallForm>(
+        "TBadInstallForm", TBaseInstallForm::StaticClass(), [](auto&) {});
     return info;
 }
 
-TBadInstallForm::TBadInstallForm(TComponent* owner)
-    : TTemplatePage(owner, kEndButtons, L"BADINSTALLFORM") {
+TBadInstallForm::TBadInstallForm(TComponent* owner) : TBaseInstallForm(owner) {
+    ReadLayout();
     SetDM(FindDialogManager(TManagerType::dmAfterBadInstall));
     SetOrder(10);
 }

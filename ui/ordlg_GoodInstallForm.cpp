@@ -6,12 +6,12 @@ using namespace rtl;
 
 TClassInfo& TGoodInstallForm::StaticClass() {
     static TClassInfo info = DefineClass<TGoodInstallForm>(
-        "TGoodInstallForm", TTemplatePage::StaticClass(), [](auto&) {});
+        "TGoodInstallForm", TBaseInstallForm::StaticClass(), [](auto&) {});
     return info;
 }
 
-TGoodInstallForm::TGoodInstallForm(TComponent* owner)
-    : TTemplatePage(owner, kEndButtons, L"GOODINSTALLFORM") {
+TGoodInstallForm::TGoodInstallForm(TComponent* owner) : TBaseInstallForm(owner) {
+    ReadLayout();
     SetDM(FindDialogManager(TManagerType::dmAfterGoodInstall));
     SetOrder(10);
 }

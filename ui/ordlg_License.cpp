@@ -6,12 +6,12 @@ using namespace rtl;
 
 TClassInfo& TLicenseForm::StaticClass() {
     static TClassInfo info =
-        DefineClass<TLicenseForm>("TLicenseForm", TTemplatePage::StaticClass(), [](auto&) {});
+        DefineClass<TLicenseForm>("TLicenseForm", TBaseInstallForm::StaticClass(), [](auto&) {});
     return info;
 }
 
-TLicenseForm::TLicenseForm(TComponent* owner)
-    : TTemplatePage(owner, kNavigateButtons, L"LICENSEFORM") {
+TLicenseForm::TLicenseForm(TComponent* owner) : TBaseInstallForm(owner) {
+    ReadLayout();
     SetDM(FindDialogManager(TManagerType::dmBeforeInstall));
     SetOrder(20);
     FAgreement = dynamic_cast<forms::TRichEdit*>(FindComponent("Agreement"));

@@ -2,14 +2,16 @@
 // LicenseText holds it. There is no explicit acceptance: Next is the acceptance, as the page says.
 #pragma once
 
-#include "ui/ordlg_PageTemplate.h"
+#include "ui/dlgcmp_TBaseDlg.h"
+#include "ui/forms/ComCtrls.h"
 
 namespace bw {
 
-class TLicenseForm : public TTemplatePage {
+class TLicenseForm : public TBaseInstallForm {
 public:
     RTL_DECLARE_CLASS()
-    // Serves the dmBeforeInstall manager, at Order 20.
+    // Serves the dmBeforeInstall manager, at Order 20; its layout is its form text,
+    // ui/TLicenseForm.bwf.
     explicit TLicenseForm(rtl::TComponent* owner);
 
     forms::TRichEdit* Agreement() const { return FAgreement; }

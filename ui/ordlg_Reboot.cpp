@@ -8,11 +8,12 @@ using namespace rtl;
 
 TClassInfo& TRebootForm::StaticClass() {
     static TClassInfo info =
-        DefineClass<TRebootForm>("TRebootForm", TTemplatePage::StaticClass(), [](auto&) {});
+        DefineClass<TRebootForm>("TRebootForm", TBaseInstallForm::StaticClass(), [](auto&) {});
     return info;
 }
 
-TRebootForm::TRebootForm(TComponent* owner) : TTemplatePage(owner, kEndButtons, L"REBOOTFORM") {
+TRebootForm::TRebootForm(TComponent* owner) : TBaseInstallForm(owner) {
+    ReadLayout();
     SetDM(FindDialogManager(TManagerType::dmReboot));
     SetOrder(10);
     FRG = dynamic_cast<forms::TRadioGroup*>(FindComponent("RG"));
@@ -25,7 +26,7 @@ forms::TButton* TRebootForm::ForwardButton() const {
 }
 
 void TRebootForm::UpdatePage() {
-    TTemplatePage::UpdatePage();
+    TBaseInstallForm::UpdatePage();
     if (!FRG)
         return;
     FPreselecting = true;

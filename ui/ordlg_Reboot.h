@@ -3,14 +3,14 @@
 // the chain.
 #pragma once
 
-#include "ui/ordlg_PageTemplate.h"
+#include "ui/dlgcmp_TBaseDlg.h"
 
 namespace bw {
 
-class TRebootForm : public TTemplatePage {
+class TRebootForm : public TBaseInstallForm {
 public:
     RTL_DECLARE_CLASS()
-    // Serves the dmReboot manager, at Order 10.
+    // Serves the dmReboot manager, at Order 10; its layout is its form text, ui/TRebootForm.bwf.
     explicit TRebootForm(rtl::TComponent* owner);
 
     forms::TRadioGroup* RG() const { return FRG; }

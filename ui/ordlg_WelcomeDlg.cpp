@@ -6,12 +6,12 @@ using namespace rtl;
 
 TClassInfo& TWelcomeForm::StaticClass() {
     static TClassInfo info =
-        DefineClass<TWelcomeForm>("TWelcomeForm", TTemplatePage::StaticClass(), [](auto&) {});
+        DefineClass<TWelcomeForm>("TWelcomeForm", TBaseInstallForm::StaticClass(), [](auto&) {});
     return info;
 }
 
-TWelcomeForm::TWelcomeForm(TComponent* owner)
-    : TTemplatePage(owner, kNavigateButtons, L"WELCOMEFORM") {
+TWelcomeForm::TWelcomeForm(TComponent* owner) : TBaseInstallForm(owner) {
+    ReadLayout();
     SetDM(FindDialogManager(TManagerType::dmBeforeInstall));
     SetOrder(5);
 }

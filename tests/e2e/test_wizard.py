@@ -45,7 +45,8 @@ NO_RESTART = "Could not reboot windows. Please manually reboot windows."
 
 
 def visible_buttons(window):
-    return [c.text for c in window.controls if c.cls == "Button" and c.visible]
+    """The captions of the visible buttons, without their accelerators' "&"."""
+    return [c.text.replace("&", "") for c in window.controls if c.cls == "Button" and c.visible]
 
 
 class Wizard(unittest.TestCase):

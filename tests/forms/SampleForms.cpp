@@ -1,6 +1,7 @@
 #include "tests/forms/SampleForms.h"
 
 #include "common/routines_API.h"
+#include "translate/cmp_TTranslateControls.h"
 #include "ui/forms/ComCtrls.h"
 #include "ui/forms/ExtCtrls.h"
 #include "ui/forms/Grids.h"
@@ -114,6 +115,7 @@ void TSampleForm::AddContent() {
 }
 
 void RegisterSampleClasses() {
+    bw::RegisterTranslateControlClasses();
     RegisterClassInfo(TSampleForm::StaticClass());
     RegisterClassInfo(TPageTemplate::StaticClass());
     RegisterClassInfo(TSamplePage::StaticClass());

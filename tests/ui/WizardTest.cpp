@@ -15,33 +15,28 @@ using forms::TModalResult;
 namespace {
 
 // A before-install page that navigation passes over, at a given order.
-template <int Rank> class TSkippedPage : public TTemplatePage {
+template <int Rank> class TSkippedPage : public TWelcomeForm {
 public:
     RTL_DECLARE_CLASS()
-    explicit TSkippedPage(rtl::TComponent* owner)
-        : TTemplatePage(owner, kNavigateButtons, L"WELCOMEFORM") {
-        SetDM(FindDialogManager(TManagerType::dmBeforeInstall));
-        SetOrder(Rank);
-    }
+    explicit TSkippedPage(rtl::TComponent* owner) : TWelcomeForm(owner) { SetOrder(Rank); }
     bool SkipPage() override { return true; }
 };
 
 template <int Rank> rtl::TClassInfo& TSkippedPage<Rank>::StaticClass() {
     static rtl::TClassInfo info =
-        rtl::DefineClass<TSkippedPage>("TSkippedPage", TTemplatePage::StaticClass(), [](auto&) {});
+        rtl::DefineClass<TSkippedPage>("TSkippedPage", TWelcomeForm::StaticClass(), [](auto&) {});
     return info;
 }
 
-// A completion page that presses its own Finish... or Cancel, once it is shown.
-class TCancellingPage : public TTemplatePage {
+// A page of the after-good-install chain that presses its own Cancel once it is shown.
+class TCancellingPage : public TWelcomeForm {
 public:
     RTL_DECLARE_CLASS()
-    explicit TCancellingPage(rtl::TComponent* owner)
-        : TTemplatePage(owner, kNavigateButtons, L"GOODINSTALLFORM") {
+    explicit TCancellingPage(rtl::TComponent* owner) : TWelcomeForm(owner) {
         SetDM(FindDialogManager(TManagerType::dmAfterGoodInstall));
     }
     void UpdatePage() override {
-        TTemplatePage::UpdatePage();
+        TWelcomeForm::UpdatePage();
         PostMessageW(Handle(), WM_COMMAND, MAKEWPARAM(0, BN_CLICKED),
                      reinterpret_cast<LPARAM>(CancelBtn()->Handle()));
     }
@@ -49,7 +44,7 @@ public:
 
 rtl::TClassInfo& TCancellingPage::StaticClass() {
     static rtl::TClassInfo info = rtl::DefineClass<TCancellingPage>(
-        "TCancellingPage", TTemplatePage::StaticClass(), [](auto&) {});
+        "TCancellingPage", TWelcomeForm::StaticClass(), [](auto&) {});
     return info;
 }
 
@@ -99,8 +94,8 @@ protected:
                     chain->GoToPage(0, TChainDirection::cdForward));
         return chain;
     }
-    static TTemplatePage* Shown(const TBaseFormContainer& chain) {
-        return dynamic_cast<TTemplatePage*>(chain.Pages(chain.TabIndex()));
+    static TBaseInstallForm* Shown(const TBaseFormContainer& chain) {
+        return dynamic_cast<TBaseInstallForm*>(chain.Pages(chain.TabIndex()));
     }
     static bool Showing(forms::TControl* c) { return c && c->Visible(); }
 
@@ -153,13 +148,19 @@ TEST_F(WizardTest, TheTemplateIsLaidOutAtTheScreensResolution) {
     RegisterBaseInstallForm(TWelcomeForm::StaticClass(), nullptr);
     RegisterBaseInstallForm(TGoodInstallForm::StaticClass(), nullptr);
     auto chain = Chain(Before);
-    TTemplatePage* page = Shown(*chain);
-    const auto rectIn = [&](forms::TControl* c) {
+    TBaseInstallForm* page = Shown(*chain);
+    // A control's rectangle in its page.
+    const auto rectIn = [](forms::TControl* c) {
+        auto* page = dynamic_cast<TBaseInstallForm*>(c->Owner());
         RECT r;
         GetWindowRect(c->Handle(), &r);
         MapWindowPoints(nullptr, page->Handle(), reinterpret_cast<POINT*>(&r), 2);
         return r;
     };
+    // The buttons 13 pixels down the bottom panel, 52 high, of the page as the container lays it.
+    RECT client;
+    GetClientRect(page->Handle(), &client);
+    const int top = client.bottom - ScaleToScreen(52) + ScaleToScreen(13);
     struct TButtonAt {
         forms::TButton* Button;
         int Left, Width;
@@ -170,7 +171,7 @@ TEST_F(WizardTest, TheTemplateIsLaidOutAtTheScreensResolution) {
         const RECT r = rectIn(b.Button);
         EXPECT_EQ(r.left, ScaleToScreen(b.Left)) << b.Button->Caption();
         EXPECT_EQ(r.right - r.left, ScaleToScreen(b.Width)) << b.Button->Caption();
-        EXPECT_EQ(r.top, ScaleToScreen(325)) << b.Button->Caption();
+        EXPECT_EQ(r.top, top) << b.Button->Caption();
         EXPECT_EQ(r.bottom - r.top, ScaleToScreen(33)) << b.Button->Caption();
     }
     EXPECT_EQ(rectIn(page->ThemeBitmap()).right, ScaleToScreen(136));
@@ -179,11 +180,14 @@ TEST_F(WizardTest, TheTemplateIsLaidOutAtTheScreensResolution) {
 
     // A completion page alone: Finish only, and Finish ends the chain.
     auto done = Chain(Good);
-    TTemplatePage* good = Shown(*done);
+    TBaseInstallForm* good = Shown(*done);
     EXPECT_FALSE(Showing(good->BackBtn()));
     EXPECT_FALSE(Showing(good->ProceedBtn()));
     EXPECT_TRUE(Showing(good->FinishBtn()));
-    EXPECT_EQ(rectIn(good->FinishBtn()).left, rectIn(good->ProceedBtn()).left);
+    EXPECT_EQ(rectIn(good->FinishBtn()).left, ScaleToScreen(384));
+    EXPECT_EQ(rectIn(good->ProceedBtn()).left, ScaleToScreen(384));
+    EXPECT_EQ(rectIn(good->BackBtn()).left, ScaleToScreen(304));
+    EXPECT_FALSE(Showing(good->CancelBtn()));
     good->FinishBtn()->Click();
     EXPECT_TRUE(done->Finished());
 }

@@ -3,6 +3,8 @@
 #include "common/routines_API.h"
 #include "ui/forms/CustomControls.h"
 
+#include <numeric>
+
 namespace forms {
 
 using namespace rtl;
@@ -238,6 +240,15 @@ void TImage::PictureChanged() {
     Repaint();
 }
 
+void TImage::ChangeScale(int m, int d) {
+    TControl::ChangeScale(m, d);
+    FScaleM *= m;
+    FScaleD *= d;
+    const int common = std::gcd(FScaleM, FScaleD);
+    FScaleM /= common;
+    FScaleD /= common;
+}
+
 LRESULT TImage::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_ERASEBKGND)
         return 1;
@@ -253,14 +264,17 @@ LRESULT TImage::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
             FBitmap =
                 FTransparent ? FPicture.CreateBitmap(dc, background) : FPicture.CreateBitmap(dc);
         const int w = FPicture.Width(), h = FPicture.Height();
+        const int sw = FStretch ? Width() : MulDiv(w, FScaleM, FScaleD);
+        const int sh = FStretch ? Height() : MulDiv(h, FScaleM, FScaleD);
+        const int x = FCenter && !FStretch ? (Width() - sw) / 2 : 0;
+        const int y = FCenter && !FStretch ? (Height() - sh) / 2 : 0;
         HDC memory = CreateCompatibleDC(dc);
         HGDIOBJ old = SelectObject(memory, FBitmap);
-        if (FStretch) {
-            SetStretchBltMode(dc, HALFTONE);
-            StretchBlt(dc, 0, 0, Width(), Height(), memory, 0, 0, w, h, SRCCOPY);
-        } else {
-            const int x = FCenter ? (Width() - w) / 2 : 0, y = FCenter ? (Height() - h) / 2 : 0;
+        if (sw == w && sh == h) {
             BitBlt(dc, x, y, w, h, memory, 0, 0, SRCCOPY);
+        } else {
+            SetStretchBltMode(dc, HALFTONE);
+            StretchBlt(dc, x, y, sw, sh, memory, 0, 0, w, h, SRCCOPY);
         }
         SelectObject(memory, old);
         DeleteDC(memory);

@@ -131,6 +131,8 @@ public:
     }
     // Shows the picture again after it was changed in code.
     void PictureChanged();
+    // A layout scaled to another DPI shows its picture scaled alike (unless stretched).
+    void ChangeScale(int m, int d) override;
     LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
@@ -141,6 +143,8 @@ private:
     TPicture FPicture;
     bool FCenter = false;
     bool FStretch = false;
+    // The scale of the layout the image stands in: the picture's pixels are shown at m/d.
+    int FScaleM = 1, FScaleD = 1;
     bool FTransparent = false;
     HBITMAP FBitmap = nullptr;
 };

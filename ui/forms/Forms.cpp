@@ -419,6 +419,14 @@ void ReadFormTexts(TForm& form, const std::vector<TFormText>& texts) {
                             Format("the form text is of a %s; this form is a %s", tree.ClassName,
                                    form.ClassName()));
     tree.ClassName = form.ClassName();
+    // A second form of one class beside the first (two pages of one text in one chain) takes
+    // the text's name with _1, _2, ... as the owner leaves free.
+    if (TComponent* owner = form.Owner()) {
+        const std::string name = tree.Name;
+        for (int i = 1; owner->FindComponent(tree.Name) && owner->FindComponent(tree.Name) != &form;
+             ++i)
+            tree.Name = name + "_" + std::to_string(i);
+    }
     TReadOptions options;
     options.FileName = texts.back().FileName;
     ReadProject(tree, form, options);
