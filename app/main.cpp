@@ -8,9 +8,11 @@
 #include "net/cmp_TNetInstallLocation.h"
 #include "system/SystemProgram.h"
 #include "ui/ordlg_BadInstallForm.h"
+#include "ui/ordlg_FileGroupSelect.h"
 #include "ui/ordlg_GoodInstallForm.h"
 #include "ui/ordlg_License.h"
 #include "ui/ordlg_Reboot.h"
+#include "ui/ordlg_SelectFolder.h"
 #include "ui/ordlg_WelcomeDlg.h"
 
 namespace {
@@ -20,6 +22,8 @@ namespace {
 void RegisterStandardDialogs() {
     bw::RegisterBaseInstallForm(bw::TWelcomeForm::StaticClass(), nullptr);
     bw::RegisterBaseInstallForm(bw::TLicenseForm::StaticClass(), nullptr);
+    bw::RegisterBaseInstallForm(bw::TFileGroupSelectForm::StaticClass(), nullptr);
+    bw::RegisterBaseInstallForm(bw::TSelectFolderForm::StaticClass(), nullptr);
     bw::RegisterBaseInstallForm(bw::TGoodInstallForm::StaticClass(), nullptr);
     bw::RegisterBaseInstallForm(bw::TBadInstallForm::StaticClass(), nullptr);
     bw::RegisterBaseInstallForm(bw::TRebootForm::StaticClass(), nullptr);
@@ -86,6 +90,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         // The dialog forms of the program, which the chains do not show: each chain makes its own.
         application.CreateForm<bw::TLicenseForm>();
         application.CreateForm<bw::TWelcomeForm>();
+        application.CreateForm<bw::TFileGroupSelectForm>();
+        application.CreateForm<bw::TSelectFolderForm>();
         application.CreateForm<bw::TBadInstallForm>();
         application.CreateForm<bw::TGoodInstallForm>();
         application.CreateForm<bw::TRebootForm>();

@@ -44,6 +44,9 @@ REBOOT_EXE = "rebootsetup.exe"
 NO_RESTART = "Could not reboot windows. Please manually reboot windows."
 
 
+COMPONENTS = "Select components to install"
+
+
 def visible_buttons(window):
     """The captions of the visible buttons, without their accelerators' "&"."""
     return [c.text.replace("&", "") for c in window.controls if c.cls == "Button" and c.visible]
@@ -104,6 +107,9 @@ class Wizard(unittest.TestCase):
         self.assertEqual(visible_buttons(self.page("Welcome")), ["Next >", "Cancel"])
         self.click("Welcome", "Next >")
         self.click("Software license agreement", "Next >")
+        # The component page (the project's install type lets the user choose); the start-menu
+        # folder page is passed over, as the project has no main link group.
+        self.click(COMPONENTS, "Next >")
         # The completion page alone in its chain: Finish only.
         complete = self.page("Setup complete")
         self.assertEqual(visible_buttons(complete), ["Finish"])
@@ -146,6 +152,7 @@ class Wizard(unittest.TestCase):
         program = self.start(setup=self.reboot_setup)
         self.click("Welcome", "Next >")
         self.click("Software license agreement", "Next >")
+        self.click(COMPONENTS, "Next >")
         page = self.page("Reboot windows")
         # The page that ends the chain: Finish and the two choices (in the group box).
         self.assertEqual([text for text in visible_buttons(page) if text],

@@ -48,7 +48,8 @@ Commands:
                                    select the item with this text in the INDEX-th control
                                    of the list command (a list box, tree view or list view;
                                    for a list view the text of the item's first column), as
-                                   a click on it would, and tell the program
+                                   a click on it would, and tell the program (a tree
+                                   view takes the keyboard focus too)
   keys  SELECTOR --keys KEYS       bring the window to the front and press keys: characters
                                    as they stand, {TAB} {ENTER} {ESC} {SPACE} {UP} {DOWN}
                                    {LEFT} {RIGHT}; + before a key holds Shift, % holds Alt
@@ -838,6 +839,11 @@ void select(const Options& options) {
             for (auto [item, level] : treeItems(control.hwnd))
                 if (treeItemText(control.hwnd, item) == wanted) {
                     ask(control.hwnd, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+                    // A click on a node also puts the keyboard focus into the tree.
+                    const DWORD thread = GetWindowThreadProcessId(control.hwnd, nullptr);
+                    AttachThreadInput(GetCurrentThreadId(), thread, TRUE);
+                    SetFocus(control.hwnd);
+                    AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
                     return std::nullopt;
                 }
             return L"no node " + quoted(wanted) + L" in the tree view" + where;
