@@ -35,10 +35,16 @@ MESSAGE_BOX = ("--class", "#32770")
 UNINSTALLER = r"C:\windows\system32\uninstaller.exe"  # Wine's list of installed programs
 # The install record's key and the parents it leaves empty are removed at the end of a run.
 RECORDS = r"HKLM\SOFTWARE\Brackwen"
-# The wizard as the user walks it: each page's title and the button pressed on it.
-WALK = [("Welcome", "Next >"), ("Software license agreement", "< Previous"),
-        ("Welcome", "Next >"), ("Software license agreement", "Next >"),
-        ("Setup complete", "Finish")]
+COMPONENTS = "Select components to install"
+START_MENU = "Select folder in start menu"
+# The start-menu folder the user names on its page, in place of the product's name.
+MENU_FOLDER = "Quillmore"
+# The wizard as the user walks it: each page's title, the button pressed on it, and the text the
+# user types into the page's edit first (None: nothing).
+WALK = [("Welcome", "Next >", None), ("Software license agreement", "< Previous", None),
+        ("Welcome", "Next >", None), ("Software license agreement", "Next >", None),
+        (COMPONENTS, "Next >", None), (START_MENU, "Next >", MENU_FOLDER),
+        ("Setup complete", "Finish", None)]
 
 
 class DemoError(Exception):
@@ -87,13 +93,14 @@ class Demo:
             raise DemoError(f"bwproject build failed: {result}")
         return result, os.path.join(out, "setup.exe")
 
-    def install(self, setup):
+    def install(self, setup, before=None):
         """Starts setup.exe as the user would and waits for its end; an unexpected message box is
         an error that quotes it. Then reads the window of the program started after the
-        installation and closes it. Returns the setup's Result and that window."""
+        installation and closes it. Returns the setup's Result and that window. BEFORE: see
+        walk_wizard."""
         with self.wine.start(setup) as program:
             try:
-                self.walk_wizard()
+                self.walk_wizard(before)
                 result = program.wait(180)
             except (winetest.WineTimeout, winetest.WineError) as e:
                 raise DemoError(f"{e}\n{self.message_boxes()}") from None
@@ -106,19 +113,52 @@ class Demo:
             raise DemoError(f"{PROGRAM_TITLE} did not close: {closed} {gone}")
         return result, window
 
-    def walk_wizard(self):
+    def walk_wizard(self, before=None):
         """Walks the wizard's pages as a user would: Next, Back once, Next, ... Finish, with a
-        screenshot of every page in SHOTS. Returns the pages' titles in the order seen."""
+        screenshot of every page in SHOTS. BEFORE maps a page's title to what the user does there
+        before the button (a function of the page's window). Returns the pages' titles in the
+        order seen."""
         os.makedirs(self.shots, exist_ok=True)
         seen = []
-        for title, button in WALK:
-            self.wine.window("--title", title)
+        for title, button, typed in WALK:
+            window = self.wine.window("--title", title)
             seen.append(title)
+            if typed is not None:
+                self.type_into(title, window, typed)
+            if title == COMPONENTS:
+                self.expand_group(title, window, "Program files")
+            if before and title in before:
+                before[title](window)
             self.wine.screenshot(os.path.join(self.shots, f"{len(seen):02d}-{title}.png"))
             clicked = self.wine.robot("click", "--title", title, "--button", button)
             if clicked.rc != 0:
                 raise DemoError(f"no {button} on the page {title}: {clicked}")
         return seen
+
+    def expand_group(self, title, window, group):
+        """Selects Group in the tree of the page Title and opens it with the Right key, as a user
+        who wants to see what is inside."""
+        trees = [i for i, c in enumerate(window.controls) if c.cls == "SysTreeView32" and c.visible]
+        selected = self.wine.robot("select", "--title", title, "--control", str(trees[0]),
+                                   "--item", group)
+        opened = self.wine.robot("keys", "--title", title, "--keys", "{RIGHT}")
+        if selected.rc != 0 or opened.rc != 0:
+            raise DemoError(f"opening {group} on the page {title} failed: {selected} {opened}")
+
+    def type_into(self, title, window, text):
+        """Types Text into the visible edit of the page Title (the chain's other pages, hidden,
+        have edits of their own)."""
+        for _ in range(30):  # until the page before has gone
+            edits = [c for c in window.controls if c.cls == "Edit"]
+            shown = [i for i, c in enumerate(edits) if c.visible]
+            if len(shown) == 1:
+                break
+            window = self.wine.window("--title", title)
+        if len(shown) != 1:
+            raise DemoError(f"the page {title} shows {len(shown)} edits: {window}")
+        typed = self.wine.robot("type", "--title", title, "--edit", str(shown[0]), "--text", text)
+        if typed.rc != 0:
+            raise DemoError(f"typing into the page {title} failed: {typed}")
 
     def message_boxes(self):
         shown = self.wine.robot("list", *MESSAGE_BOX, "--timeout", "1")
@@ -159,7 +199,7 @@ class Demo:
         """Everything the product puts into Windows, as it stands now."""
         entry = self.reg_values(UNINSTALL)
         folder = (entry or {}).get("InstallLocation", ("", FOLDER))[1]
-        menu = self.programs_folder() + "\\" + PRODUCT
+        menu = self.programs_folder() + "\\" + MENU_FOLDER
         return {
             "company key": self.reg_values(COMPANY_KEY) is not None,
             "folder": folder,
@@ -287,7 +327,8 @@ def main():
 
     print(f"\n== The user starts {setup}")
     result, window = demo.install(setup)
-    print(f"   pages walked: {' > '.join(title for title, _ in WALK)}")
+    print(f"   pages walked: {' > '.join(title for title, _, _ in WALK)}")
+    print(f"   start-menu folder named: {MENU_FOLDER}")
     print(f"   screenshots of the pages in {shots}")
     print(f"setup.exe ended with exit code {result.rc}; the program it started afterwards:")
     print(f"   window \"{window.title}\"")
