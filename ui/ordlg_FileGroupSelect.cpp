@@ -310,10 +310,14 @@ void TFileGroupSelectForm::Browse() {
         return;
     TOpenFolderDialog browser;
     const std::string dir = container->GetDestPath();
-    const bool existed = !Trim(dir).empty() && DirectoryExists(dir);
-    // The browser selects only what exists: the destination is made for it, and taken away
-    // again afterwards.
-    if (!existed)
+    // The browser selects only what exists: the destination is made for it, and what was made
+    // is taken away again afterwards, as far as it stayed empty.
+    std::vector<std::string> made;
+    if (!Trim(dir).empty())
+        for (std::string d = ExcludeTrailingBackslash(dir); !d.empty() && !DirectoryExists(d);
+             d = ExcludeTrailingBackslash(ExtractFilePath(d)))
+            made.push_back(d);
+    if (!made.empty())
         ForceDirectories(dir);
     browser.Path = dir;
     const bool chosen = browser.Execute();
@@ -321,8 +325,8 @@ void TFileGroupSelectForm::Browse() {
         container->SetDestDirType(nullptr);
         container->SetDestDir(ExcludeTrailingBackslash(browser.Path));
     }
-    if (!existed)
-        RemoveDirectoryW(Widen(dir).c_str());
+    for (const std::string& d : made)
+        RemoveDirectoryW(Widen(d).c_str());
     ShowSelection();
     FillDriveList();
 }

@@ -320,6 +320,36 @@ class Selection(unittest.TestCase):
                 [c.text for c in page.controls if c.cls == "Edit" and c.visible], [expected]))
         self.cancel(program, COMPONENTS)
 
+    def test_browse_makes_the_destination_for_the_browser_and_takes_it_away(self):
+        program, _ = self.to_components()
+        browser = ("--class", "#32770", "--title", "Browse for Folder")
+        dest = os.path.join(self.wine.prefix, "drive_c", "Program Files (x86)", "Quillmore",
+                            PRODUCT)
+        self.assertFalse(os.path.exists(dest))
+        self.select("Program")
+        self.click(COMPONENTS, "&Browse...")
+        window = self.wine.window(*browser)
+        # The destination exists while the browser is open, which shows it.
+        self.assertTrue(os.path.isdir(dest))
+        (edit,) = [c for c in window.controls if c.cls == "Edit"]
+        self.assertEqual(edit.text, f"C:\\Program Files (x86)\\Quillmore\\{PRODUCT}")
+        self.robot("click", *browser, "--button", "Cancel")
+        self.robot("gone", *browser)
+        # Taken away again, the parent made for it too.
+        self.assertFalse(os.path.exists(os.path.dirname(dest)))
+        # Confirmed: the group goes where the user typed, as an absolute destination.
+        self.click(COMPONENTS, "&Browse...")
+        self.wine.window(*browser)
+        chosen = "C:\\Program Files (x86)\\Quillmore\\Chosen"
+        self.robot("keys", *browser, "--keys", "+{TAB}" + chosen)
+        self.robot("click", *browser, "--button", "OK")
+        self.robot("gone", *browser)
+        self.eventually(lambda page: self.assertEqual(
+            [c.text for c in page.controls if c.cls == "Edit" and c.visible], [chosen.lower()]))
+        self.assertFalse(os.path.exists(dest))
+        self.assertTrue(os.path.isdir(os.path.join(os.path.dirname(dest), "Chosen")))
+        self.cancel(program, COMPONENTS)
+
     def test_a_predefined_install_type_passes_both_pages_over(self):
         # itDefault: the user does not choose; no main link group: no start-menu folder.
         program = self.start("typed")
