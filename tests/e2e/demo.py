@@ -138,7 +138,12 @@ class Demo:
     def expand_group(self, title, window, group):
         """Selects Group in the tree of the page Title and opens it with the Right key, as a user
         who wants to see what is inside."""
-        trees = [i for i, c in enumerate(window.controls) if c.cls == "SysTreeView32" and c.visible]
+        for _ in range(30):  # until the page is up
+            trees = [i for i, c in enumerate(window.controls)
+                     if c.cls == "SysTreeView32" and c.visible]
+            if trees:
+                break
+            window = self.wine.window("--title", title)
         selected = self.wine.robot("select", "--title", title, "--control", str(trees[0]),
                                    "--item", group)
         opened = self.wine.robot("keys", "--title", title, "--keys", "{RIGHT}")
