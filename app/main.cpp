@@ -13,6 +13,7 @@
 #include "ui/ordlg_License.h"
 #include "ui/ordlg_Reboot.h"
 #include "ui/ordlg_SelectFolder.h"
+#include "ui/ordlg_SelectLanguage.h"
 #include "ui/ordlg_WelcomeDlg.h"
 
 namespace {
@@ -20,6 +21,7 @@ namespace {
 // The wizard's pages, each once, in the order of the table of form classes. The dialog managers
 // of the project show those that serve them.
 void RegisterStandardDialogs() {
+    bw::RegisterBaseInstallForm(bw::TSelectLanguageForm::StaticClass(), nullptr);
     bw::RegisterBaseInstallForm(bw::TWelcomeForm::StaticClass(), nullptr);
     bw::RegisterBaseInstallForm(bw::TLicenseForm::StaticClass(), nullptr);
     bw::RegisterBaseInstallForm(bw::TFileGroupSelectForm::StaticClass(), nullptr);

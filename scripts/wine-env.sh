@@ -36,6 +36,16 @@ wine_env_start() {
   # Without a window manager, Wine waits for one each time a window closes; let Wine manage
   # (and draw) the windows itself instead.
   timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >"$WINE_ENV_LOGS/wine-reg.log" 2>&1
+  # Window titles are drawn in the system's font, which has no Chinese, Japanese or Korean
+  # letters: it borrows them from the CJK font that bootstrap installs, as Windows links its fonts.
+  timeout 60 wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+    /v Tahoma /t REG_MULTI_SZ /d 'NotoSansCJK-Regular.ttc,Noto Sans CJK JP' /f \
+    </dev/null >>"$WINE_ENV_LOGS/wine-reg.log" 2>&1
+  # Text is smoothed (in grey), as Windows smooths it: small CJK letters lose strokes without.
+  timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v FontSmoothing /d 2 /f \
+    </dev/null >>"$WINE_ENV_LOGS/wine-reg.log" 2>&1
+  timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v FontSmoothingType /t REG_DWORD /d 1 /f \
+    </dev/null >>"$WINE_ENV_LOGS/wine-reg.log" 2>&1
   # One server for the whole run: each program then starts in a fraction of a second.
   wineserver -p </dev/null >"$WINE_ENV_LOGS/wineserver.log" 2>&1 &
   WINE_ENV_SERVER_PID=$!

@@ -2,9 +2,10 @@
 """End-to-end benchmark against a peer installer: the same generated payload (about 60 MB of
 text, Windows binaries, incompressible data and many small files in a few folders) is built into
 a distribution by this toolkit and by NSIS (SetCompressor zlib), each distribution is installed
-under Wine into a fresh directory, and both installed trees are compared byte for byte with the
-payload. Printed per run and summed up over the runs: build time, distribution size and install
-time of ours against NSIS's (ours / NSIS), and the peak memory of both installs.
+under Wine into fresh directories, silently (ours -q, NSIS /S) and through its pages pressed by
+the robot, and every installed tree is compared byte for byte with the payload. Printed per run
+and summed up over the runs: build time, distribution size, silent install time and wizard
+install time of ours against NSIS's (ours / NSIS), and the peak memory of the silent installs.
 
 Not a test: run it through bench/installer/run.sh, which builds the toolkit, starts the Wine
 environment and calls this script with --toolkit and the environment set. See
@@ -26,6 +27,16 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 PAYLOAD_VERSION = 1  # bump when the generator changes: the payload is made anew
 PRODUCT = "Bench Payload"
 NSIS_PRODUCT = "Bench Payload NSIS"
+LICENCE = "The benchmark's payload may be used for measuring only."
+# The pages of each installer as a user presses through them, with the robot: the window
+# (robot selector) and the button pressed on it. Ours: welcome, licence and completion; NSIS:
+# its licence, folder and progress pages.
+OURS_PAGES = [(("--title", "Welcome"), "Next >"),
+              (("--title", "Software license agreement"), "Next >"),
+              (("--title", "Setup complete"), "Finish")]
+NSIS_PAGES = [(("--title-contains", NSIS_PRODUCT), "I Agree"),
+              (("--title-contains", NSIS_PRODUCT), "Install"),
+              (("--title-contains", NSIS_PRODUCT), "Close")]
 MB = 1024 * 1024
 # The archive stores a file's source path as its name, at most this long.
 STORED_NAME_LIMIT = 99
@@ -190,7 +201,8 @@ def ensure_payload(work):
 def project_text(payload, files):
     """The project: the engine installs into <folder of setup.exe>\\installed; one file group
     per payload folder (nested like the folders), one TInstallFile per file; every group and
-    file goes into the engine's archive files.1."""
+    file goes into the engine's archive files.1. The wizard shows a welcome and a licence page
+    before and a completion page after the installation (none with -q)."""
     lines = ["object Form1: TForm1",
              "  ApplicationTitle = '%s'" % PRODUCT,
              "  object Install1: TInstall",
@@ -204,6 +216,14 @@ def project_text(payload, files):
              "  object psContainerArchiveFile: TpsContainerArchiveFile",
              "  end",
              "  object psContainerDestDir: TpsContainerDestDir",
+             "  end",
+             "  object BeforeInstall: TDialogManager",
+             "    Container = Install1",
+             "    LicenseText = '%s'" % LICENCE.replace("'", "''"),
+             "  end",
+             "  object AfterGoodInstall: TDialogManager",
+             "    Container = Install1",
+             "    ManagerType = dmAfterGoodInstall",
              "  end"]
     groups = {"": "Install1"}
     base = os.path.basename(payload)
@@ -241,12 +261,13 @@ def project_text(payload, files):
     return "\n".join(lines) + "\n", len(groups) - 1
 
 
-def nsis_script(payload, out_exe):
+def nsis_script(payload, out_exe, licence):
     with open(os.path.join(HERE, "bench.nsi.in")) as f:
         template = f.read()
     return (template.replace("@PRODUCT@", NSIS_PRODUCT)
             .replace("@OUTFILE@", out_exe)
-            .replace("@PAYLOAD@", payload))
+            .replace("@PAYLOAD@", payload)
+            .replace("@LICENCE@", licence))
 
 
 # ---- Running things and watching the Wine processes
@@ -364,19 +385,36 @@ def program_name(cmd):
     return first.replace("\\", "/").rsplit("/", 1)[-1]
 
 
-def run_quiet(command, log, timeout, cwd=None):
+def run_quiet(command, log, timeout, cwd=None, meanwhile=None):
     """Runs Command with its output into the file Log (never a pipe: Wine's helper processes
-    would inherit it); its exit code and wall time."""
+    would inherit it); its exit code and wall time. Meanwhile, when given, runs once the command
+    has started (the robot pressing its pages)."""
     with open(log, "ab") as out:
         out.write(("\n$ %s\n" % " ".join(command)).encode())
         out.flush()
         start = time.monotonic()
+        process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=out, stderr=out,
+                                   cwd=cwd)
         try:
-            rc = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=out, stderr=out,
-                                timeout=timeout, cwd=cwd).returncode
+            if meanwhile:
+                meanwhile()
+            rc = process.wait(timeout=max(1, timeout - (time.monotonic() - start)))
         except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
             rc = "timeout"
         return rc, time.monotonic() - start
+
+
+def press_pages(robot, pages, log):
+    """Presses through Pages with the robot as a user would: on each page (a window the robot
+    waits for) the button given."""
+    for selector, button in pages:
+        rc, _ = run_quiet(["wine", robot, "click", *selector, "--button", button,
+                           "--timeout", "600"], log, 660)
+        if rc != 0:
+            raise SystemExit("bench: no %s button in the window %s (%s); see %s" % (
+                button, " ".join(selector), rc, log))
 
 
 def wait_quiet(prefix, baseline, limit=90):
@@ -447,12 +485,13 @@ def build_nsis(nsi, logs):
     return seconds
 
 
-def install(prefix, command, logs):
-    """Runs the install Command under Wine while watching memory; (rc, seconds, watch)."""
+def install(prefix, command, logs, meanwhile=None):
+    """Runs the install Command under Wine while watching memory, and Meanwhile beside it;
+    (rc, seconds, watch)."""
     watch = MemoryWatch(prefix)
     watch.start()
     try:
-        rc, seconds = run_quiet(command, logs, 3600)
+        rc, seconds = run_quiet(command, logs, 3600, meanwhile=meanwhile)
     finally:
         watch.stop()
     wait_quiet(prefix, watch.baseline)
@@ -505,32 +544,41 @@ def one_run(args, index, payload, files, project, nsi, logs, use_build_command):
 
     run_dir = os.path.join(work, "runs", "run%d" % index)
     shutil.rmtree(run_dir, ignore_errors=True)
-    for who in order:
-        forget_uninstall_keys(logs)
-        folder = os.path.join(run_dir, who)
-        os.makedirs(folder)
-        installed = os.path.join(folder, "installed")
-        if who == "ours":
-            exe = os.path.join(folder, "setup.exe")
-            shutil.copyfile(os.path.join(ours_dist, "setup.exe"), exe)
-            command = ["wine", exe]
-            extra = ()
-        else:
-            exe = os.path.join(folder, "bench-nsis.exe")
-            shutil.copyfile(nsis_exe, exe)
-            # /D= comes last and unquoted, as NSIS wants it.
-            command = ["wine", exe, "/S", "/D=" + winpath(installed)]
-            extra = ("uninst.exe",)
-        rc, seconds, watch = install(prefix, command, logs)
-        if rc != 0:
-            raise SystemExit("bench: the %s install ended with %s; see %s" % (who, rc, logs))
-        problem = verify(payload, files, installed, extra)
-        if problem:
-            raise SystemExit("bench: the %s install is not the payload: %s" % (who, problem))
-        r["install_" + who] = seconds
-        r["peak_" + who] = watch.largest()
-        r["sum_" + who] = watch.sum_peak
-        r["procs_" + who] = sorted({program_name(c) for _, c in watch.peaks.values()})
+    # Silent (ours -q, NSIS /S), then through the pages that the robot presses.
+    for mode in ("quiet", "wizard"):
+        for who in order:
+            forget_uninstall_keys(logs)
+            folder = os.path.join(run_dir, mode, who)
+            os.makedirs(folder)
+            installed = os.path.join(folder, "installed")
+            if who == "ours":
+                exe = os.path.join(folder, "setup.exe")
+                shutil.copyfile(os.path.join(ours_dist, "setup.exe"), exe)
+                command = ["wine", exe] + (["-q"] if mode == "quiet" else [])
+                pages = OURS_PAGES
+                extra = ()
+            else:
+                exe = os.path.join(folder, "bench-nsis.exe")
+                shutil.copyfile(nsis_exe, exe)
+                # /D= comes last and unquoted, as NSIS wants it.
+                command = (["wine", exe] + (["/S"] if mode == "quiet" else []) +
+                           ["/D=" + winpath(installed)])
+                pages = NSIS_PAGES
+                extra = ("uninst.exe",)
+            meanwhile = None if mode == "quiet" else lambda: press_pages(args.robot, pages, logs)
+            rc, seconds, watch = install(prefix, command, logs, meanwhile)
+            if rc != 0:
+                raise SystemExit("bench: the %s %s install ended with %s; see %s" % (
+                    mode, who, rc, logs))
+            problem = verify(payload, files, installed, extra)
+            if problem:
+                raise SystemExit("bench: the %s %s install is not the payload: %s" % (
+                    mode, who, problem))
+            r["%s_%s" % (mode, who)] = seconds
+            if mode == "quiet":
+                r["peak_" + who] = watch.largest()
+                r["sum_" + who] = watch.sum_peak
+                r["procs_" + who] = sorted({program_name(c) for _, c in watch.peaks.values()})
     if not args.keep:
         shutil.rmtree(run_dir, ignore_errors=True)
     return r
@@ -543,14 +591,16 @@ def print_run(index, r, nfiles):
     print("  size     ours %s (%d B)   NSIS %s (%d B)   ratio %.3f" % (
         fmt_mb(r["size_ours"]), r["size_ours"], fmt_mb(r["size_nsis"]), r["size_nsis"],
         r["size_ours"] / r["size_nsis"]))
-    print("  install  ours %7.1f s   NSIS %7.1f s (both under Wine)   ratio %.2f" % (
-        r["install_ours"], r["install_nsis"], r["install_ours"] / r["install_nsis"]))
+    print("  install  ours -q %7.1f s   NSIS /S %7.1f s (both silent, under Wine)   "
+          "ratio %.2f" % (r["quiet_ours"], r["quiet_nsis"], r["quiet_ours"] / r["quiet_nsis"]))
+    print("  wizard   ours %7.1f s   NSIS %7.1f s (pages pressed by the robot)   ratio %.2f" % (
+        r["wizard_ours"], r["wizard_nsis"], r["wizard_ours"] / r["wizard_nsis"]))
     for who, label in (("ours", "ours"), ("nsis", "NSIS")):
         kb, name = r["peak_" + who]
-        print("  memory   %-4s largest peak RSS %6.1f MB (%s); all install processes at once "
+        print("  memory   %-4s (silent) largest peak RSS %6.1f MB (%s); all install processes at once "
               "%6.1f MB [%s]" % (label, kb / 1024, name, r["sum_" + who] / 1024,
                                  ", ".join(r["procs_" + who])))
-    print("  verified both installed trees: %d files, byte for byte" % nfiles, flush=True)
+    print("  verified all four installed trees: %d files, byte for byte" % nfiles, flush=True)
 
 
 def spread(values):
@@ -562,6 +612,7 @@ def main():
     parser.add_argument("--toolkit", required=True,
                         help="the toolkit folder: bwproject.exe, bwsetup.exe, "
                              "BrackwenLoadProgram.exe, B32V35.TXT")
+    parser.add_argument("--robot", required=True, help="the test robot (robot.exe)")
     parser.add_argument("--work", required=True, help="a folder for the payload and the runs")
     parser.add_argument("--runs", type=int, default=2, help="full runs (builds and installs)")
     parser.add_argument("--keep", action="store_true", help="keep the installed trees")
@@ -570,6 +621,7 @@ def main():
         raise SystemExit("bench: WINEPREFIX is not set; run bench/installer/run.sh")
     args.work = os.path.abspath(args.work)
     args.toolkit = os.path.abspath(args.toolkit)
+    args.robot = os.path.abspath(args.robot)
     os.makedirs(args.work, exist_ok=True)
     logs = os.path.join(args.work, "bench.log")
     open(logs, "w").close()
@@ -585,14 +637,19 @@ def main():
     with open(project, "w", encoding="utf-8", newline="\r\n") as f:
         f.write(text)
     nsi = os.path.join(args.work, "bench.nsi")
+    licence = os.path.join(args.work, "licence.txt")
+    with open(licence, "w") as f:
+        f.write(LICENCE + "\n")
     with open(nsi, "w") as f:
-        f.write(nsis_script(payload, os.path.join(args.work, "dist", "nsis", "bench-nsis.exe")))
+        f.write(nsis_script(payload, os.path.join(args.work, "dist", "nsis", "bench-nsis.exe"),
+                            licence))
     use_build_command = toolkit_has_build(args.toolkit, logs)
 
     print("payload: %d files in %d folders, %s: %s" % (
         info["files"], ngroups, fmt_mb(info["bytes"]),
         ", ".join("%s %s" % (k, fmt_mb(v)) for k, v in info["parts"].items())))
-    print("ours: %s; NSIS: makensis %s, SetCompressor zlib, silent install /S /D=" % (
+    print("ours: %s; NSIS: makensis %s, SetCompressor zlib, /D=; silent: ours -q, NSIS /S; "
+          "wizard: the pages pressed by the robot" % (
         "bwproject build" if use_build_command else "bwproject stamp, then -b with BUILD.INF",
         subprocess.run(["makensis", "-VERSION"], stdout=subprocess.PIPE,
                        text=True).stdout.strip()))
@@ -608,14 +665,17 @@ def main():
     print("summary over %d runs: median [min-max] of ours / NSIS" % len(results))
     build = [r["build_ours"] / r["build_nsis"] for r in results]
     size = [r["size_ours"] / r["size_nsis"] for r in results]
-    inst = [r["install_ours"] / r["install_nsis"] for r in results]
+    inst = [r["quiet_ours"] / r["quiet_nsis"] for r in results]
+    wizard = [r["wizard_ours"] / r["wizard_nsis"] for r in results]
     print("  build time ratio    %s   (goal <= 1.5)" % spread(build))
     print("  size ratio          %s   (goal <= 1)" % spread(size))
-    print("  install time ratio  %s   (goal <= 1)" % spread(inst))
+    print("  install time ratio  %s   (goal <= 1; ours -q / NSIS /S)" % spread(inst))
+    print("  wizard time ratio   %s   (goal <= 1; the pages pressed by the robot)" % spread(wizard))
     print("  peak memory         ours %s MB, NSIS %s MB (largest process peak RSS)" % (
         spread([r["peak_ours"][0] / 1024 for r in results]),
         spread([r["peak_nsis"][0] / 1024 for r in results])))
-    met = {"install time": statistics.median(inst) <= 1, "size": statistics.median(size) <= 1,
+    met = {"install time": statistics.median(inst) <= 1,
+           "wizard time": statistics.median(wizard) <= 1, "size": statistics.median(size) <= 1,
            "build time": statistics.median(build) <= 1.5}
     print("  goals (on the medians): " + ", ".join(
         "%s %s" % (k, "met" if v else "NOT met") for k, v in met.items()))

@@ -21,12 +21,12 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DCMAKE_BUILD_TYPE=Release >"$bench/configure.log" 2>&1 || { cat "$bench/configure.log"; exit 1; }
 fi
 echo "bench: building the toolkit in $build"
-cmake --build "$build" -j"$(nproc)" --target bwsetup BrackwenLoadProgram bwproject uninstall
+cmake --build "$build" -j"$(nproc)" --target bwsetup BrackwenLoadProgram bwproject uninstall robot
 
 source "$root/scripts/wine-env.sh"
 wine_env_start "$env"
 trap 'wine_env_stop || true' EXIT
 rc=0
 python3 "$root/bench/installer/bench_installer.py" --toolkit "$build/toolkit" \
-  --work "$work" "$@" || rc=$?
+  --robot "$build/tests/e2e/robot.exe" --work "$work" "$@" || rc=$?
 exit $rc

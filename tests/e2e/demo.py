@@ -35,16 +35,24 @@ MESSAGE_BOX = ("--class", "#32770")
 UNINSTALLER = r"C:\windows\system32\uninstaller.exe"  # Wine's list of installed programs
 # The install record's key and the parents it leaves empty are removed at the end of a run.
 RECORDS = r"HKLM\SOFTWARE\Brackwen"
-COMPONENTS = "Select components to install"
-START_MENU = "Select folder in start menu"
+# The language page's grid: the cells' size at 96 DPI, and where the project's four languages
+# stand in it (English, French / German, Japanese).
+LANGUAGE_CELL = (140, 48)
+FRENCH = (1, 0)
+COMPONENTS = "Choisir les composants à installer"
+START_MENU = "Choisir le dossier du menu Démarrer"
 # The start-menu folder the user names on its page, in place of the product's name.
 MENU_FOLDER = "Quillmore"
-# The wizard as the user walks it: each page's title, the button pressed on it, and the text the
-# user types into the page's edit first (None: nothing).
-WALK = [("Welcome", "Next >", None), ("Software license agreement", "< Previous", None),
-        ("Welcome", "Next >", None), ("Software license agreement", "Next >", None),
-        (COMPONENTS, "Next >", None), (START_MENU, "Next >", MENU_FOLDER),
-        ("Setup complete", "Finish", None)]
+# The wizard as the user walks it: each page's title and the button pressed on it, or the
+# language page's cell clicked. The user picks French; the pages speak French from then on. On
+# the component page the user opens the program files to see the samples inside; on the
+# start-menu folder page the user types the folder's name (TYPED).
+WALK = [("Select a language", FRENCH), ("Choisissez une langue", "Suivant >"),
+        ("Bienvenue", "Suivant >"), ("Contrat de licence du logiciel", "< Précédent"),
+        ("Bienvenue", "Suivant >"), ("Contrat de licence du logiciel", "Suivant >"),
+        (COMPONENTS, "Suivant >"), (START_MENU, "Suivant >"),
+        ("Installation terminée", "Terminer")]
+TYPED = {START_MENU: MENU_FOLDER}
 
 
 class DemoError(Exception):
@@ -114,25 +122,28 @@ class Demo:
         return result, window
 
     def walk_wizard(self, before=None):
-        """Walks the wizard's pages as a user would: Next, Back once, Next, ... Finish, with a
-        screenshot of every page in SHOTS. BEFORE maps a page's title to what the user does there
-        before the button (a function of the page's window). Returns the pages' titles in the
-        order seen."""
+        """Walks the wizard's pages as a user would: French on the language page, then Next,
+        Back once, Next, ... Finish, with a screenshot of every page in SHOTS. BEFORE maps a
+        page's title to what the user does there before the button (a function of the page's
+        window). Returns the pages' titles in the order seen."""
         os.makedirs(self.shots, exist_ok=True)
         seen = []
-        for title, button, typed in WALK:
+        for title, action in WALK:
             window = self.wine.window("--title", title)
             seen.append(title)
-            if typed is not None:
-                self.type_into(title, window, typed)
+            if title in TYPED:
+                self.type_into(title, window, TYPED[title])
             if title == COMPONENTS:
                 self.expand_group(title, window, "Program files")
             if before and title in before:
                 before[title](window)
-            self.wine.screenshot(os.path.join(self.shots, f"{len(seen):02d}-{title}.png"))
-            clicked = self.wine.robot("click", "--title", title, "--button", button)
+            self.shot(title, os.path.join(self.shots, f"{len(seen):02d}-{title}.png"))
+            if isinstance(action, tuple):
+                self.wine.click_cell(("--title", title), *action, LANGUAGE_CELL)
+                continue
+            clicked = self.wine.robot("click", "--title", title, "--button", action)
             if clicked.rc != 0:
-                raise DemoError(f"no {button} on the page {title}: {clicked}")
+                raise DemoError(f"no {action} on the page {title}: {clicked}")
         return seen
 
     def expand_group(self, title, window, group):
@@ -164,6 +175,12 @@ class Demo:
         typed = self.wine.robot("type", "--title", title, "--edit", str(shown[0]), "--text", text)
         if typed.rc != 0:
             raise DemoError(f"typing into the page {title} failed: {typed}")
+
+    def shot(self, title, path):
+        """Saves the picture of the window titled Title as a PNG, as the robot takes it."""
+        saved = self.wine.robot("shot", "--title", title, "--file", winetest.Wine.winpath(path))
+        if saved.rc != 0:
+            raise DemoError(f"no picture of the page {title}: {saved}")
 
     def message_boxes(self):
         shown = self.wine.robot("list", *MESSAGE_BOX, "--timeout", "1")
@@ -332,7 +349,7 @@ def main():
 
     print(f"\n== The user starts {setup}")
     result, window = demo.install(setup)
-    print(f"   pages walked: {' > '.join(title for title, _, _ in WALK)}")
+    print(f"   pages walked: {' > '.join(title for title, _ in WALK)}")
     print(f"   start-menu folder named: {MENU_FOLDER}")
     print(f"   screenshots of the pages in {shots}")
     print(f"setup.exe ended with exit code {result.rc}; the program it started afterwards:")

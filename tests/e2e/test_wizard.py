@@ -6,6 +6,7 @@ which shows no window at all, with its log (-l).
 
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -42,6 +43,27 @@ REBOOT_PROJECT = WIZARD_PROJECT.replace("    AutoMaximizeWindow = False\n",
 # its message instead of restarting the test's Wine session.
 REBOOT_EXE = "rebootsetup.exe"
 NO_RESTART = "Could not reboot windows. Please manually reboot windows."
+LANGUAGES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "languages")
+
+
+def translator(into, *languages):
+    """A translator block speaking Into first, with the shipped tables of Languages."""
+    block = f"  object Translator: TTranslator\n    TranslateIntoLanguage = {into}\n"
+    for language in languages:
+        with open(os.path.join(LANGUAGES, f"brki{language}.txt"), encoding="utf-8-sig") as f:
+            lines = [line.strip() for line in f if line.strip() and not line.startswith("*")]
+        quoted = "".join(f"      '{line.replace(chr(39), chr(39) * 2)}'\n" for line in lines)
+        block += f"    lg{language}.Strings = (\n{quoted}    )\n"
+    return block + "  end\n"
+
+
+# English, French and German: the language page's grid holds English and French in its first
+# row, German in the second.
+LANGUAGE_PROJECT = (WIZARD_PROJECT[:WIZARD_PROJECT.rstrip().rfind("end")] +
+                    translator("blEnglish", "English", "French", "German") + "end\n")
+# The same, speaking the user's language first.
+USER_LANGUAGE_PROJECT = LANGUAGE_PROJECT.replace("= blEnglish", "= blUser")
+LANGUAGE_CELL = (140, 48)
 
 
 COMPONENTS = "Select components to install"
@@ -72,6 +94,12 @@ class Wizard(unittest.TestCase):
         if version.rc != 0:
             raise winetest.WineError(f"setting the Windows version failed: {version}")
         cls.addClassCleanup(cls.wine.run, REG, "delete", key, "/f")
+        languages = os.path.join(cls.work, "languages")
+        os.makedirs(languages)
+        cls.language_setup, _ = RunFixture.make_setup(cls.wine, languages, LANGUAGE_PROJECT)
+        user = os.path.join(cls.work, "user")
+        os.makedirs(user)
+        cls.user_language_setup, _ = RunFixture.make_setup(cls.wine, user, USER_LANGUAGE_PROJECT)
 
     def setUp(self):
         self.registry.delete(r"HKLM\SOFTWARE\Brackwen")
@@ -182,6 +210,53 @@ class Wizard(unittest.TestCase):
         clicked = self.wine.robot("click", "--class", "#32770", "--button", "OK")
         self.assertEqual(clicked.rc, 0, clicked)
         self.assertEqual(program.wait(60).rc, exit_code(3010))
+
+    def test_the_language_page_switches_every_page_by_a_click_or_an_arrow_key(self):
+        program = self.start(setup=self.language_setup)
+        page = ("--title", "Select a language")
+        # The first page: no Back; English, the current language, is preselected.
+        self.assertEqual(visible_buttons(self.page("Select a language")), ["Next >", "Cancel"])
+        self.wine.click_cell(page, 1, 0, LANGUAGE_CELL)  # French
+        french = self.page("Choisissez une langue")
+        self.assertEqual(visible_buttons(french), ["Suivant >", "Annuler"])
+        # Down from French: an empty cell, nothing changes; left: German, at once.
+        self.wine.robot("keys", "--title", "Choisissez une langue", "--keys", "{DOWN}")
+        self.page("Choisissez une langue")
+        self.wine.robot("keys", "--title", "Choisissez une langue", "--keys", "{LEFT}")
+        self.assertEqual(visible_buttons(self.page("Sprache wählen")), ["Weiter >", "Abbrechen"])
+        # The other pages, made before the choice, speak German too; Back returns to the
+        # language page, German still selected.
+        self.click("Sprache wählen", "Weiter >")
+        welcome = self.page("Willkommen")
+        self.assertEqual(visible_buttons(welcome), ["< Zurück", "Weiter >", "Abbrechen"])
+        self.assertIn("Klicken Sie auf Weiter, um mit der Installation fortzufahren.",
+                      [c.text for c in welcome.controls])
+        self.click("Willkommen", "< Zurück")
+        self.page("Sprache wählen")
+        self.click("Sprache wählen", "Weiter >")
+        self.click("Willkommen", "Weiter >")
+        self.click("Software-Lizenzvertrag", "Weiter >")
+        self.click("Zu installierende Komponenten wählen", "Weiter >")
+        # The completion page, made after the choice, speaks it as well.
+        self.assertEqual(visible_buttons(self.page("Setup abgeschlossen")), ["Fertig stellen"])
+        self.click("Setup abgeschlossen", "Fertig stellen")
+        self.assertEqual(program.wait(60).rc, 0)
+
+    def test_the_users_language_is_preselected_when_offered(self):
+        # A German system: its locale compiled into the work folder, nothing written to the host.
+        locales = os.path.join(self.work, "locales")
+        os.makedirs(locales, exist_ok=True)
+        subprocess.run(["localedef", "-i", "de_DE", "-f", "UTF-8",
+                        os.path.join(locales, "de_DE.UTF-8")], capture_output=True)
+        program = self.wine.start(self.user_language_setup,
+                                  "-s" + winetest.Wine.winpath(self.source),
+                                  env={"LOCPATH": locales, "LC_ALL": "de_DE.UTF-8"})
+        self.addCleanup(program.kill)
+        self.assertEqual(visible_buttons(self.page("Sprache wählen")), ["Weiter >", "Abbrechen"])
+        self.click("Sprache wählen", "Weiter >")
+        self.click("Willkommen", "Abbrechen")
+        self.click("Setup nicht abgeschlossen", "Fertig stellen")
+        self.assertEqual(program.wait(60).rc, exit_code(1602))
 
 
 if __name__ == "__main__":

@@ -242,6 +242,25 @@ class Wine:
             raise WineError(f"robot list {' '.join(selector)} failed: {result}")
         return parse_window(result.out)
 
+    def dpi(self):
+        """The DPI the prefix's programs see (96 unless the user's LogPixels says otherwise)."""
+        shown = self.run(r"C:\windows\system32\reg.exe", "query", r"HKCU\Control Panel\Desktop",
+                         "/v", "LogPixels")
+        match = re.search(r"LogPixels\s+REG_DWORD\s+0x([0-9a-fA-F]+)", shown.out)
+        return int(match[1], 16) if shown.rc == 0 and match else 96
+
+    def click_cell(self, selector, column, row, size):
+        """Clicks with the mouse the middle of the cell (column, row) of the first grid of the
+        window that `selector` names; the grid's cells are `size` (width, height) pixels at 96
+        DPI, scaled as the program scales them."""
+        window = self.window(*selector)
+        grid = [c.cls for c in window.controls].index("BwGrid")
+        scale = self.dpi() / 96
+        x, y = round((column + 0.5) * size[0] * scale), round((row + 0.5) * size[1] * scale)
+        result = self.robot("point", *selector, "--control", str(grid), "--at", f"{x},{y}")
+        if result.rc != 0:
+            raise WineError(f"robot point failed: {result}")
+
     def screenshot(self, path):
         """Saves the whole X display (DISPLAY of the environment) as an image at `path`; the
         format follows its extension."""

@@ -7,6 +7,7 @@
 #include "ui/dlgcmp_TBaseContainer.h"
 #include "ui/ordlg_GoodInstallForm.h"
 #include "ui/ordlg_License.h"
+#include "ui/ordlg_SelectLanguage.h"
 #include "ui/ordlg_WelcomeDlg.h"
 
 using namespace bw;
@@ -266,4 +267,177 @@ TEST_F(WizardTest, TheManagersCheckTheirParameters) {
     EXPECT_THROW(disks->ShowChangeDisk(&good), EAIUserAbort);
     EXPECT_EQ(file->Tag(), 1) << "the file does not ask for the disk itself";
     EXPECT_EQ(Dialogs.CurrentDialogManager, nullptr);
+}
+
+// ---- The language page
+
+namespace {
+
+using translation::TTranslator;
+
+class LanguagePageTest : public WizardTest {
+protected:
+    void SetUp() override {
+        WizardTest::SetUp();
+        Translator = Make<TTranslator>("Translator");
+        Translator->OnLanguageChanged = [this] { ++Switches; };
+    }
+    void Fill(TBrkwLanguage language, std::initializer_list<std::string> lines) {
+        rtl::TStringList list;
+        for (const std::string& line : lines)
+            list.Add(line);
+        Translator->Language(language)->SetStrings(list);
+    }
+    // The languages in the grid's cells, row by row ("" for an empty cell).
+    static std::vector<std::string> Cells(const TSelectLanguageForm& page) {
+        std::vector<std::string> names;
+        forms::TStringGrid* grid = page.LanguageGrid();
+        for (int row = 0; row < grid->RowCount(); ++row)
+            for (int column = 0; column < grid->ColCount(); ++column) {
+                const auto* language =
+                    static_cast<translation::TLanguage*>(grid->Objects(column, row));
+                names.push_back(language ? translation::LangIdToString(language->LanguageIdent())
+                                         : "");
+            }
+        return names;
+    }
+    static void ClickCell(forms::TStringGrid& grid, int column, int row) {
+        const RECT r = grid.CellRect(column, row);
+        SendMessageW(grid.Handle(), WM_LBUTTONDOWN, 0, MAKELPARAM(r.left + 3, r.top + 3));
+        SendMessageW(grid.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(r.left + 3, r.top + 3));
+    }
+    static std::string Text(const rtl::TComponent& form, const char* name) {
+        return dynamic_cast<forms::TControl*>(form.FindComponent(name))->Caption();
+    }
+
+    TTranslator* Translator = nullptr;
+    int Switches = 0;
+};
+
+} // namespace
+
+TEST_F(LanguagePageTest, OffersTheFilledTablesAndSelectsTheCurrentLanguageWithoutSwitching) {
+    RegisterBaseInstallForm(TSelectLanguageForm::StaticClass(), nullptr);
+    const struct {
+        const char* name;
+        std::vector<TBrkwLanguage> filled;
+        TBrkwLanguage current;
+        std::vector<std::string> cells;
+        int column, row; // the current cell; -1: the page moved none
+    } cases[] = {
+        {"English alone",
+         {TBrkwLanguage::blEnglish},
+         TBrkwLanguage::blEnglish,
+         {"English", ""},
+         0,
+         0},
+        {"five tables: three rows, the last with one flag",
+         {TBrkwLanguage::blVietnamese, TBrkwLanguage::blCzech, TBrkwLanguage::blEnglish,
+          TBrkwLanguage::blFrench, TBrkwLanguage::blGerman},
+         TBrkwLanguage::blGerman,
+         {"Czech", "English", "French", "German", "Vietnamese", ""},
+         1,
+         1},
+        {"the current language not offered",
+         {TBrkwLanguage::blEnglish, TBrkwLanguage::blFrench, TBrkwLanguage::blItalian},
+         TBrkwLanguage::blSpanish,
+         {"English", "French", "Italian", ""},
+         -1,
+         -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (translation::TLanguage* language : Translator->Languages())
+            language->Strings()->Clear();
+        for (TBrkwLanguage language : c.filled)
+            Fill(language, {"4;< Previous", "5;Next >"});
+        Fill(TBrkwLanguage::blDanish, {"6;Annuller"}); // one line: not offered
+        Translator->SetTranslateIntoLanguage(c.current);
+        Switches = 0;
+        auto chain = Chain(Before);
+        auto* page = dynamic_cast<TSelectLanguageForm*>(Shown(*chain));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->LanguageCount(), static_cast<int>(c.filled.size()));
+        EXPECT_EQ(Cells(*page), c.cells);
+        forms::TStringGrid* grid = page->LanguageGrid();
+        if (c.column >= 0) {
+            EXPECT_EQ(grid->Col(), c.column);
+            EXPECT_EQ(grid->Row(), c.row);
+        }
+        EXPECT_EQ(Switches, 0) << "the page's own selection switches nothing";
+        EXPECT_EQ(Translator->TranslateIntoLanguage(), c.current);
+        // The empty cell draws nothing and ignores a click.
+        ClickCell(*grid, 1, grid->RowCount() - 1);
+        EXPECT_EQ(Switches, 0);
+        EXPECT_EQ(Translator->TranslateIntoLanguage(), c.current);
+    }
+}
+
+TEST_F(LanguagePageTest, AClickOrAnArrowKeySwitchesEveryOpenFormAtOnce) {
+    RegisterBaseInstallForm(TSelectLanguageForm::StaticClass(), nullptr);
+    RegisterBaseInstallForm(TWelcomeForm::StaticClass(), nullptr);
+    Fill(TBrkwLanguage::blEnglish,
+         {"4;< Previous", "5;Next >", "6;Cancel", "9;Welcome",
+          "10;This program will install the software on your computer.", "62;Select a language"});
+    Fill(TBrkwLanguage::blFrench, {"4;< Précédent", "5;Suivant >", "6;Annuler", "9;Bienvenue",
+                                   "10;Ce programme va installer le logiciel sur votre ordinateur.",
+                                   "62;Choisissez une langue"});
+    Fill(TBrkwLanguage::blGerman,
+         {"4;< Zurück", "5;Weiter >", "6;Abbrechen", "9;Willkommen",
+          "10;Dieses Programm installiert die Software.", "62;Wählen Sie eine Sprache"});
+    Translator->SetTranslateIntoLanguage(TBrkwLanguage::blEnglish);
+    Switches = 0;
+    auto chain = Chain(Before);
+    auto* page = dynamic_cast<TSelectLanguageForm*>(Shown(*chain));
+    ASSERT_NE(page, nullptr);
+    TBaseInstallForm* welcome = chain->Pages(1);
+    forms::TStringGrid* grid = page->LanguageGrid();
+    EXPECT_EQ(Cells(*page), (std::vector<std::string>{"English", "French", "German", ""}));
+    EXPECT_EQ(chain->Caption(), "Select a language");
+
+    // English (0,0), French (1,0), German (0,1). A click on French: every page speaks French.
+    ClickCell(*grid, 1, 0);
+    EXPECT_EQ(Translator->TranslateIntoLanguage(), TBrkwLanguage::blFrench);
+    EXPECT_EQ(Switches, 1);
+    EXPECT_EQ(chain->Caption(), "Choisissez une langue");
+    EXPECT_EQ(page->ProceedBtn()->Caption(), "Suivant >");
+    EXPECT_EQ(welcome->Caption(), "Bienvenue");
+    EXPECT_EQ(Text(*welcome, "Label10"),
+              "Ce programme va installer le logiciel sur votre ordinateur.");
+    EXPECT_EQ(welcome->TextLanguage(), TBrkwLanguage::blFrench);
+    EXPECT_TRUE(grid->Enabled());
+    EXPECT_EQ(Application.Cursor(), forms::TCursor::crDefault);
+
+    // The arrow key down moves to German and switches at once: matched from French.
+    SendMessageW(grid->Handle(), WM_KEYDOWN, VK_LEFT, 0);
+    EXPECT_EQ(Translator->TranslateIntoLanguage(), TBrkwLanguage::blEnglish);
+    SendMessageW(grid->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(Translator->TranslateIntoLanguage(), TBrkwLanguage::blGerman);
+    EXPECT_EQ(Switches, 3);
+    EXPECT_EQ(page->CancelBtn()->Caption(), "Abbrechen");
+    EXPECT_EQ(welcome->Caption(), "Willkommen");
+    EXPECT_EQ(Text(*welcome, "Label10"), "Dieses Programm installiert die Software.");
+
+    // The current flag clicked again translates once more, with no visible change.
+    ClickCell(*grid, 0, 1);
+    EXPECT_EQ(Switches, 4);
+    EXPECT_EQ(welcome->Caption(), "Willkommen");
+    EXPECT_EQ(chain->Caption(), "Wählen Sie eine Sprache");
+
+    // Next, then Back: the page shows the current language selected again.
+    chain->NextPage();
+    EXPECT_EQ(chain->Caption(), "Willkommen");
+    chain->PreviousPage();
+    EXPECT_EQ(grid->Col(), 0);
+    EXPECT_EQ(grid->Row(), 1);
+    EXPECT_EQ(Switches, 4);
+}
+
+TEST_F(LanguagePageTest, IsPassedOverWithoutATranslator) {
+    RegisterBaseInstallForm(TSelectLanguageForm::StaticClass(), nullptr);
+    RegisterBaseInstallForm(TWelcomeForm::StaticClass(), nullptr);
+    delete Translator;
+    auto chain = Chain(Before);
+    EXPECT_EQ(chain->Caption(), "Welcome");
+    EXPECT_FALSE(Showing(Shown(*chain)->BackBtn())) << "the skipped language page is not first";
 }

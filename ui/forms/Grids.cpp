@@ -234,8 +234,15 @@ LRESULT TStringGrid::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
         const int column = x / std::max(1, FColWidth);
         const int shown = y / std::max(1, FRowHeight);
         const int row = shown < FFixedRows ? shown : shown + FTopRow;
-        if (column < FColCount && row < FRowCount && column >= FFixedCols && row >= FFixedRows)
-            SetCurrent(column, row);
+        if (column < FColCount && row < FRowCount && column >= FFixedCols && row >= FFixedRows) {
+            // A click on the current cell is a click too, though nothing moves.
+            if (column == FCol && row == FRow) {
+                if (OnClick)
+                    OnClick(this);
+            } else {
+                SetCurrent(column, row);
+            }
+        }
         return 0;
     }
     case WM_KEYDOWN:

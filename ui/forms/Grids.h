@@ -1,6 +1,6 @@
 // A grid of cells, each with a text and an object of the program's, drawn by the grid or by the
-// program (OnDrawCell). The current cell moves with the mouse and the arrow keys; every move is
-// reported as a click.
+// program (OnDrawCell). The current cell moves with the mouse and the arrow keys; every move, by
+// the user or by the program, is reported as a click, and so is a click on the current cell.
 #pragma once
 
 #include "ui/forms/Controls.h"

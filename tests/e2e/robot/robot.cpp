@@ -50,6 +50,11 @@ Commands:
                                    for a list view the text of the item's first column), as
                                    a click on it would, and tell the program (a tree
                                    view takes the keyboard focus too)
+  point SELECTOR --control INDEX --at X,Y
+                                   click the mouse at X,Y of the client area of the INDEX-th
+                                   control of the list command, as a user does: the window
+                                   comes to the front, the pointer moves there and the left
+                                   button goes down and up
   keys  SELECTOR --keys KEYS       bring the window to the front and press keys: characters
                                    as they stand, {TAB} {ENTER} {ESC} {SPACE} {UP} {DOWN}
                                    {LEFT} {RIGHT}; + before a key holds Shift, % holds Alt
@@ -79,6 +84,7 @@ Output lines:
   selected: T                      the selected item of a list box, tree view or list view
   focused                          the control has the keyboard focus
   clicked: T | typed: T | closed: T | gone | selected: T | pressed: K | saved: PATH
+  pointed: X,Y
 Texts escape '\' as \\, line feed as \n, carriage return as \r, tab as \t and other control
 characters as \xHH.
 
@@ -202,6 +208,7 @@ struct Options {
     std::optional<std::wstring> item;
     std::optional<std::wstring> keys;
     std::optional<std::wstring> file;
+    std::optional<POINT> at;
 };
 
 std::wstring timeoutText(const Options& options) {
@@ -227,9 +234,17 @@ double parseSeconds(const std::wstring& value) {
     return seconds;
 }
 
+POINT parsePoint(const std::wstring& value) {
+    const size_t comma = value.find(L',');
+    if (comma == std::wstring::npos)
+        throw UsageError{L"--at needs X,Y, not " + quoted(value)};
+    return {static_cast<LONG>(parseCount(L"--at", value.substr(0, comma))),
+            static_cast<LONG>(parseCount(L"--at", value.substr(comma + 1)))};
+}
+
 Options parseArguments(int argc, wchar_t** argv) {
     static const wchar_t* const commands[] = {L"wait", L"list",   L"click", L"type", L"close",
-                                              L"gone", L"select", L"keys",  L"shot"};
+                                              L"gone", L"select", L"point", L"keys", L"shot"};
     Options options;
     if (argc < 2)
         throw UsageError{L"no command given"};
@@ -276,10 +291,13 @@ Options parseArguments(int argc, wchar_t** argv) {
         else if (name == L"--text" && options.command == L"type")
             set(options.text, value);
         else if (name == L"--control" &&
-                 (options.command == L"select" || options.command == L"click"))
+                 (options.command == L"select" || options.command == L"click" ||
+                  options.command == L"point"))
             set(options.control, static_cast<size_t>(parseCount(name, value)));
         else if (name == L"--item" && options.command == L"select")
             set(options.item, value);
+        else if (name == L"--at" && options.command == L"point")
+            set(options.at, parsePoint(value));
         else if (name == L"--keys" && options.command == L"keys")
             set(options.keys, value);
         else if (name == L"--file" && options.command == L"shot")
@@ -298,6 +316,8 @@ Options parseArguments(int argc, wchar_t** argv) {
         throw UsageError{L"type needs --edit and --text"};
     if (options.command == L"select" && (!options.control || !options.item))
         throw UsageError{L"select needs --control and --item"};
+    if (options.command == L"point" && (!options.control || !options.at))
+        throw UsageError{L"point needs --control and --at"};
     if (options.command == L"keys" && !options.keys)
         throw UsageError{L"keys needs --keys"};
     if (options.command == L"shot" && !options.file)
@@ -809,21 +829,33 @@ void gone(const Options& options) {
     printLine(L"gone");
 }
 
+// The visible, enabled control --control (in the order of the list command) of the topmost
+// matching window, and that window; else why there is none (yet). Where names the window for the
+// caller's own messages.
+std::optional<std::wstring> chosenControl(const Options& options, HWND& window, Control& control,
+                                          std::wstring& where) {
+    std::vector<TopWindow> windows = matching(options.selector);
+    if (windows.empty())
+        return windowNotFound(options);
+    std::vector<Control> controls = controlsOf(windows.front().hwnd);
+    where = L" within " + timeoutText(options) + L" s in " + windows.front().line();
+    if (*options.control >= controls.size())
+        return L"no control " + std::to_wstring(*options.control) + where;
+    control = controls[*options.control];
+    if (!usable(control.hwnd))
+        return L"control " + std::to_wstring(*options.control) + L" is hidden or disabled" + where;
+    window = windows.front().hwnd;
+    return std::nullopt;
+}
+
 void select(const Options& options) {
     const std::wstring& wanted = *options.item;
     waitFor(options, [&]() -> std::optional<std::wstring> {
-        std::vector<TopWindow> windows = matching(options.selector);
-        if (windows.empty())
-            return windowNotFound(options);
-        std::vector<Control> controls = controlsOf(windows.front().hwnd);
-        const std::wstring where =
-            L" within " + timeoutText(options) + L" s in " + windows.front().line();
-        if (*options.control >= controls.size())
-            return L"no control " + std::to_wstring(*options.control) + where;
-        const Control& control = controls[*options.control];
-        if (!usable(control.hwnd))
-            return L"control " + std::to_wstring(*options.control) + L" is hidden or disabled" +
-                   where;
+        HWND window = nullptr;
+        Control control{};
+        std::wstring where;
+        if (std::optional<std::wstring> missing = chosenControl(options, window, control, where))
+            return missing;
         if (isClass(control, L"ListBox")) {
             const std::vector<std::wstring> items = itemsOf(control);
             const auto at = std::find(items.begin(), items.end(), wanted);
@@ -1027,6 +1059,27 @@ void shot(const Options& options) {
     printLine(L"saved: " + escape(*options.file));
 }
 
+// A click of the mouse inside a control, through the system's input as a user's hand makes it.
+void point(const Options& options) {
+    HWND window = nullptr;
+    Control target{};
+    std::wstring where;
+    waitFor(options, [&] { return chosenControl(options, window, target, where); });
+    SetForegroundWindow(window);
+    POINT at = *options.at;
+    ClientToScreen(target.hwnd, &at);
+    SetCursorPos(at.x, at.y);
+    for (DWORD flag : {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}) {
+        INPUT input{};
+        input.type = INPUT_MOUSE;
+        input.mi.dwFlags = flag;
+        SendInput(1, &input, sizeof input);
+        Sleep(pollMs); // the program takes the press before the release
+    }
+    printLine(L"pointed: " + std::to_wstring(options.at->x) + L"," +
+              std::to_wstring(options.at->y));
+}
+
 void run(const Options& options) {
     if (options.command == L"wait")
         printLine(waitForWindow(options).line());
@@ -1040,6 +1093,8 @@ void run(const Options& options) {
         close(options);
     else if (options.command == L"select")
         select(options);
+    else if (options.command == L"point")
+        point(options);
     else if (options.command == L"keys")
         pressKeys(options);
     else if (options.command == L"shot")
