@@ -17,6 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import demo  # noqa: E402
 import winetest  # noqa: E402
 from test_install_run import PAYLOAD, REG, RunFixture  # noqa: E402
+from test_wizard import MANAGERS  # noqa: E402
 
 COMPONENTS = "Select components to install"
 START_MENU = "Select folder in start menu"
@@ -84,20 +85,7 @@ def project(install_types="", main_link=False):
     ObjectLocationType = psObjectLink
   end
 """
-    return text + """  object Before: TDialogManager
-    Container = Install1
-    LicenseText = 'Terms.'
-  end
-  object Good: TDialogManager
-    Container = Install1
-    ManagerType = dmAfterGoodInstall
-  end
-  object Bad: TDialogManager
-    Container = Install1
-    ManagerType = dmAfterBadInstall
-  end
-end
-"""
+    return text + MANAGERS
 
 
 SIZE = len(PAYLOAD["Readme.txt"]) + len(PAYLOAD["Data.bin"])
