@@ -10,6 +10,7 @@ import os
 import shutil
 import sys
 import tempfile
+import time
 import unittest
 
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
@@ -24,6 +25,7 @@ START_MENU = "Select folder in start menu"
 PRODUCT = "Selection Test"
 UNINSTALL = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + PRODUCT
 PARTS = 12  # enough groups for the tree to scroll
+OLD_WINDOWS_EXE = "oldwinsetup.exe"  # run as on Windows NT 3.51
 
 
 def group(name, container, extra="", dest="    DestDirType = psContainerDestDir\n"):
@@ -345,6 +347,38 @@ class Selection(unittest.TestCase):
         self.click("Software license agreement", "Next >")
         self.click("Setup complete", "Finish")
         self.assertEqual(program.wait(60).rc, 0)
+
+    def test_on_windows_nt_351_the_folders_are_the_program_managers_groups(self):
+        # Run as on Windows NT 3.51, which has no Start menu of folders, beside a stand-in for
+        # Program Manager that holds the group "Accessories".
+        setup, source = self.setups["linked"]
+        old = os.path.join(os.path.dirname(setup), OLD_WINDOWS_EXE)
+        shutil.copy(setup, old)
+        self.addCleanup(os.remove, old)
+        key = r"HKCU\Software\Wine\AppDefaults" + "\\" + OLD_WINDOWS_EXE
+        version = self.wine.run(REG, "add", key, "/v", "Version", "/d", "nt351", "/f")
+        self.assertEqual(version.rc, 0, version)
+        self.addCleanup(self.wine.run, REG, "delete", key, "/f")
+        log = os.path.join(os.path.dirname(setup), "progman.log")
+        server = self.wine.start("progman_server", winetest.Wine.winpath(log))
+        self.addCleanup(server.kill)
+        for _ in range(200):
+            if os.path.exists(log) and "ready" in open(log).read():
+                break
+            time.sleep(0.05)
+        program = self.wine.start(old, "-s" + winetest.Wine.winpath(source))
+        self.addCleanup(program.kill)
+        self.click("Welcome", "Next >")
+        self.click("Software license agreement", "Next >")
+        self.click(COMPONENTS, "Next >")
+        window = self.wine.window("--title", START_MENU)
+        for _ in range(30):
+            listed = [c.items for c in window.controls if c.cls == "ListBox" and c.visible]
+            if listed:
+                break
+            window = self.wine.window("--title", START_MENU)
+        self.assertEqual(listed, [["Accessories"]])
+        self.cancel(program, START_MENU)
 
     def test_the_folder_picked_is_the_shortcuts_folder(self):
         programs = self.demo.programs_folder()
