@@ -8,6 +8,8 @@
 #include "ui/cmp_TOpenFolderDialog.h"
 #include "ui/routines_Selection.h"
 
+#include <cctype>
+
 namespace bw {
 
 using namespace rtl;
@@ -39,16 +41,14 @@ template <class C> C* Find(TComponent& owner, const char* name) {
     return dynamic_cast<C*>(owner.FindComponent(name));
 }
 
-// The shown rows of Tree, a node each in display order.
-std::vector<TNodeRow> NodeRows(const forms::TTreeView& tree,
-                               const std::vector<forms::TTreeNode*>& nodes) {
+// Where the tree shows Nodes (its nodes in display order), a row each.
+std::vector<TNodeRow> NodeRows(const std::vector<forms::TTreeNode*>& nodes) {
     std::vector<TNodeRow> rows;
     for (forms::TTreeNode* node : nodes) {
         const RECT r = node->DisplayRect(false);
         const bool shown = node->IsVisible() && r.bottom > r.top;
         rows.push_back({shown, static_cast<int>(r.top), static_cast<int>(r.bottom - r.top)});
     }
-    (void)tree;
     return rows;
 }
 
@@ -79,14 +79,22 @@ TSizeLabel::TSizeLabel(TComponent* owner) : forms::TLabel(owner) {
     SetAlignment(forms::TAlignment::taRightJustify);
 }
 
-void TIncludeList::Refresh() {
+std::vector<TFGSFList::TRow> TFGSFList::Rows() const {
     forms::TTreeView& tree = *FPage.GroupTree();
     const std::vector<forms::TTreeNode*> nodes = tree.Nodes();
-    const std::vector<TColumnRow> rows = ColumnRows(NodeRows(tree, nodes), TreeClientHeight(tree));
+    std::vector<TRow> rows;
+    for (const TColumnRow& row : ColumnRows(NodeRows(nodes), TreeClientHeight(tree)))
+        rows.push_back(
+            {row.Top, row.Height,
+             static_cast<TFileContainer*>(nodes[static_cast<std::size_t>(row.Node)]->Data())});
+    return rows;
+}
+
+void TIncludeList::Refresh() {
     forms::TControl* divider = Find<forms::TControl>(FPage, "pnIncludeRightDivider");
     const int width = FPanel.ClientWidth() - (divider ? divider->Width() : 0) - Scaled(3);
     std::size_t used = 0;
-    for (const TColumnRow& row : rows) {
+    for (const TRow& row : Rows()) {
         if (used == FBoxes.size()) {
             auto* box = new TIncludeCheckBox(&FPage);
             box->SetParent(&FPanel);
@@ -94,15 +102,13 @@ void TIncludeList::Refresh() {
             FBoxes.push_back(box);
         }
         TIncludeCheckBox& box = *FBoxes[used++];
-        auto* container =
-            static_cast<TFileContainer*>(nodes[static_cast<std::size_t>(row.Node)]->Data());
         box.SetCaption("");
         box.SetBounds(Scaled(3), row.Top, width, row.Height);
-        box.FileContainer = container;
+        box.FileContainer = row.Container;
         box.Updating = true;
-        box.SetChecked(container->IsSelected());
+        box.SetChecked(row.Container->IsSelected());
         box.Updating = false;
-        box.SetEnabled(container->AllowChoice());
+        box.SetEnabled(row.Container->AllowChoice());
         box.SetVisible(true);
     }
     for (std::size_t i = used; i < FBoxes.size(); ++i)
@@ -110,25 +116,20 @@ void TIncludeList::Refresh() {
 }
 
 void TSizeList::Refresh() {
-    forms::TTreeView& tree = *FPage.GroupTree();
-    const std::vector<forms::TTreeNode*> nodes = tree.Nodes();
-    const std::vector<TColumnRow> rows = ColumnRows(NodeRows(tree, nodes), TreeClientHeight(tree));
     forms::TControl* divider = Find<forms::TControl>(FPage, "pnlSizeRightDivider");
     const int left = Scaled(1) + (divider ? divider->Width() : 0);
     const int width = FPanel.ClientWidth() - left - Scaled(3);
     std::size_t used = 0;
-    for (const TColumnRow& row : rows) {
+    for (const TRow& row : Rows()) {
         if (used == FLabels.size()) {
             auto* label = new TSizeLabel(&FPage);
             label->SetParent(&FPanel);
             FLabels.push_back(label);
         }
         TSizeLabel& label = *FLabels[used++];
-        auto* container =
-            static_cast<TFileContainer*>(nodes[static_cast<std::size_t>(row.Node)]->Data());
         label.SetBounds(left, row.Top, width, row.Height);
-        label.SetFileContainer(container);
-        label.SetCaption(TFileGroupSelectForm::BytesText(container->GetTotalSize(false)));
+        label.SetFileContainer(row.Container);
+        label.SetCaption(TFileGroupSelectForm::BytesText(row.Container->GetTotalSize(false)));
         label.SetVisible(true);
     }
     for (std::size_t i = used; i < FLabels.size(); ++i)

@@ -50,6 +50,13 @@ public:
     forms::TPanel& Panel() const { return FPanel; }
 
 protected:
+    // A row the tree shows now: its top and height, and its node's group.
+    struct TRow {
+        int Top, Height;
+        TFileContainer* Container;
+    };
+    std::vector<TRow> Rows() const;
+
     TFileGroupSelectForm& FPage;
     forms::TPanel& FPanel;
 };
