@@ -41,13 +41,22 @@ template <class C> C* Find(TComponent& owner, const char* name) {
     return dynamic_cast<C*>(owner.FindComponent(name));
 }
 
-// Where the tree shows Nodes (its nodes in display order), a row each.
-std::vector<TNodeRow> NodeRows(const std::vector<forms::TTreeNode*>& nodes) {
-    std::vector<TNodeRow> rows;
-    for (forms::TTreeNode* node : nodes) {
-        const RECT r = node->DisplayRect(false);
-        const bool shown = node->IsVisible() && r.bottom > r.top;
-        rows.push_back({shown, static_cast<int>(r.top), static_cast<int>(r.bottom - r.top)});
+// The rows of Tree from its top row down to its bottom edge, each with its node: the tree is
+// asked only for the rows it shows, however many groups there are.
+std::vector<std::pair<TNodeRow, forms::TTreeNode*>> ShownRows(const forms::TTreeView& tree,
+                                                              int clientHeight) {
+    std::vector<std::pair<TNodeRow, forms::TTreeNode*>> rows;
+    if (!tree.HandleAllocated())
+        return rows;
+    for (HTREEITEM item = TreeView_GetFirstVisible(tree.Handle()); item;
+         item = TreeView_GetNextVisible(tree.Handle(), item)) {
+        RECT r{};
+        if (!TreeView_GetItemRect(tree.Handle(), item, &r, FALSE))
+            break;
+        rows.push_back({{true, static_cast<int>(r.top), static_cast<int>(r.bottom - r.top)},
+                        tree.NodeOf(item)});
+        if (r.top >= clientHeight)
+            break;
     }
     return rows;
 }
@@ -80,13 +89,15 @@ TSizeLabel::TSizeLabel(TComponent* owner) : forms::TLabel(owner) {
 }
 
 std::vector<TFGSFList::TRow> TFGSFList::Rows() const {
-    forms::TTreeView& tree = *FPage.GroupTree();
-    const std::vector<forms::TTreeNode*> nodes = tree.Nodes();
+    const forms::TTreeView& tree = *FPage.GroupTree();
+    const auto shown = ShownRows(tree, TreeClientHeight(tree));
+    std::vector<TNodeRow> nodeRows;
+    for (const auto& [row, node] : shown)
+        nodeRows.push_back(row);
     std::vector<TRow> rows;
-    for (const TColumnRow& row : ColumnRows(NodeRows(nodes), TreeClientHeight(tree)))
-        rows.push_back(
-            {row.Top, row.Height,
-             static_cast<TFileContainer*>(nodes[static_cast<std::size_t>(row.Node)]->Data())});
+    for (const TColumnRow& row : ColumnRows(nodeRows, TreeClientHeight(tree)))
+        if (forms::TTreeNode* node = shown[static_cast<std::size_t>(row.Node)].second)
+            rows.push_back({row.Top, row.Height, static_cast<TFileContainer*>(node->Data())});
     return rows;
 }
 
