@@ -8,6 +8,8 @@
 #include "net/cmp_TNetInstallLocation.h"
 #include "system/SystemProgram.h"
 #include "ui/ordlg_BadInstallForm.h"
+#include "ui/ordlg_ChangeDisk.h"
+#include "ui/ordlg_CopyFile.h"
 #include "ui/ordlg_FileGroupSelect.h"
 #include "ui/ordlg_GoodInstallForm.h"
 #include "ui/ordlg_License.h"
@@ -29,6 +31,9 @@ void RegisterStandardDialogs() {
     bw::RegisterBaseInstallForm(bw::TGoodInstallForm::StaticClass(), nullptr);
     bw::RegisterBaseInstallForm(bw::TBadInstallForm::StaticClass(), nullptr);
     bw::RegisterBaseInstallForm(bw::TRebootForm::StaticClass(), nullptr);
+    // The forms of the file phase: the copy progress and the request for the next disk.
+    bw::RegisterDuringCopyForm(bw::TCopyFileForm::StaticClass(), nullptr);
+    bw::RegisterChangeDiskForm(bw::TChangeDiskForm::StaticClass(), nullptr);
 }
 
 } // namespace
@@ -94,8 +99,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         application.CreateForm<bw::TWelcomeForm>();
         application.CreateForm<bw::TFileGroupSelectForm>();
         application.CreateForm<bw::TSelectFolderForm>();
+        application.CreateForm<bw::TCopyFileForm>();
         application.CreateForm<bw::TBadInstallForm>();
         application.CreateForm<bw::TGoodInstallForm>();
+        application.CreateForm<bw::TChangeDiskForm>();
         application.CreateForm<bw::TRebootForm>();
         application.Run();
     } catch (const std::exception& e) {

@@ -130,12 +130,24 @@ void TBrkwCompress::Status() {
         OnStatus(*this, FStats);
 }
 
-void TBrkwCompress::DiskFull() {
+void TBrkwCompress::DiskFull(const std::string& file) {
     if (OnFullDisk) {
         OnFullDisk(*this);
         return;
     }
-    throw EbcDiskFull("The disk is full");
+    throw EbcDiskFull(rtl::Format("The disk is full while writing %s", file));
+}
+
+std::string TBrkwCompress::ArchiveOrigin() const {
+    if (FServer.empty())
+        return FCompressedFile;
+    return rtl::Format("%s, downloaded from the server %s", FCompressedFile, FServer);
+}
+
+void TBrkwCompress::CorruptHeaders() const {
+    throw EBrkwCompress(rtl::Format("Could not read the file headers for the compressed file %s. "
+                                    "The Archive file could possible be corrupt",
+                                    ArchiveOrigin()));
 }
 
 void TBrkwCompress::InitTotals() {
@@ -326,7 +338,7 @@ void TBrkwCompress::AddHeaders(TFileStream& archive, int fileID, std::string& te
         if (!madeAhead)
             CopyIntoArchive(archive, *FDest);
         else if (archive.Write(ahead.data(), compressedSize) != compressedSize)
-            DiskFull();
+            DiskFull(FCompressedFile);
         FStats.TotalCompressed = Wrap(FStats.TotalCompressed + compressedSize);
         const std::int64_t end = archive.Position();
         header.SetEndPosition(Wrap(end - 1));
@@ -355,7 +367,7 @@ void TBrkwCompress::CopyIntoArchive(TStream& archive, TStream& temp) {
     std::vector<std::uint8_t> buffer(CompressBlock);
     for (std::int64_t n; (n = temp.Read(buffer.data(), CompressBlock)) > 0;)
         if (archive.Write(buffer.data(), n) != n) {
-            DiskFull();
+            DiskFull(FCompressedFile);
             return;
         }
 }
@@ -451,9 +463,10 @@ void TBrkwCompress::ExtractFiles(std::optional<std::int32_t> fileID) {
                     FDest = CreateBeside(dest);
                     try {
                         FDest->SetWriteBuffer(ExtractWriteBuffer);
-                        ExtractOne(header, *FDest);
+                        ExtractOne(header, *FDest, dest);
                         if (!FDest->SetDate(header.FileDate()))
-                            throw EBrkwCompress("Cannot set the date of the file just extracted.");
+                            throw EBrkwCompress(rtl::Format(
+                                "Cannot set the date of the file just extracted: %s", dest));
                         if (!FDest->Rename(dest))
                             CannotCreate(dest);
                     } catch (...) {
@@ -510,8 +523,21 @@ std::unique_ptr<TFileStream> TBrkwCompress::CreateBeside(const std::string& dest
     CannotCreate(dest);
 }
 
-// Inflates the data of Header into Dest, closes the file's progress and checks its size.
-void TBrkwCompress::ExtractOne(const TFileHeader& header, TStream& dest) {
+// Inflates the data of Header into Dest, closes the file's progress and checks its size. Damaged
+// data is named with the file and the archive (zlib itself says only "error").
+void TBrkwCompress::ExtractOne(const TFileHeader& header, TStream& dest,
+                               const std::string& destName) {
+    try {
+        ExtractData(header, dest, destName);
+    } catch (const EZlibError& e) {
+        throw EBrkwCompress(
+            rtl::Format("%s: the compressed data of %s in the archive %s is damaged", e.Message(),
+                        header.FileName(), ArchiveOrigin()));
+    }
+}
+
+void TBrkwCompress::ExtractData(const TFileHeader& header, TStream& dest,
+                                const std::string& destName) {
     const int disk = std::max<int>(1, header.FirstDisk());
     // The files of one call mostly lie in one disk file: it stays open from file to file, as
     // opening costs a good part of a small file's time under Wine.
@@ -522,7 +548,7 @@ void TBrkwCompress::ExtractOne(const TFileHeader& header, TStream& dest) {
     FSourcePosition = std::int64_t{FOffset} + header.DataStart();
     if (!FSource->SetPosition(FSourcePosition))
         ZlibError();
-    const bool whole = InflateOne(header, dest);
+    const bool whole = InflateOne(header, dest, destName);
     FStats.FileDone = true;
     Status();
     // The file's own size too: a disk-full handler that let the extraction go on leaves it
@@ -534,7 +560,8 @@ void TBrkwCompress::ExtractOne(const TFileHeader& header, TStream& dest) {
 
 // The file's data must be exactly one zlib stream: data that ends before the stream does, or
 // bytes after its end, are refused, and no input can keep the loop from ending.
-bool TBrkwCompress::InflateOne(const TFileHeader& header, TStream& dest) {
+bool TBrkwCompress::InflateOne(const TFileHeader& header, TStream& dest,
+                               const std::string& destName) {
     if (header.LastDisk() < FCurrentDisk)
         ZlibError();
     if (FInflater)
@@ -566,7 +593,7 @@ bool TBrkwCompress::InflateOne(const TFileHeader& header, TStream& dest) {
             const auto n = static_cast<std::int64_t>(produced);
             if (dest.Write(output, n) != n) {
                 whole = false;
-                DiskFull();
+                DiskFull(destName);
             }
             // Output beyond the stored size is refused at once, not after it filled the disk.
             if (std::int64_t{FStats.FileBytesDone} + n > header.UncompressedSize())
@@ -580,7 +607,7 @@ bool TBrkwCompress::InflateOne(const TFileHeader& header, TStream& dest) {
         if (ended) {
             if (!dest.Flush()) {
                 whole = false;
-                DiskFull();
+                DiskFull(destName);
             }
             if (zip.InputLeft() > 0 || ReadPiece(header, input, 1) > 0 ||
                 FCurrentDisk < header.LastDisk())
@@ -627,7 +654,7 @@ void TBrkwCompress::CheckFile(int index) {
         InitTotals();
         StartFile(header);
         TDiscardStream discard;
-        ExtractOne(header, discard);
+        ExtractOne(header, discard, header.FileName());
     } catch (...) {
         CloseStreams();
         FDestFileName.clear();
@@ -682,7 +709,7 @@ void TBrkwCompress::CopyToDisks(const std::string& destPath, const std::string& 
                 TFileHeader& header = FHeaders.FileHeaders(i);
                 StartFile(header);
                 if (!FSource->SetPosition(std::int64_t{header.DataStart()} + FOffset))
-                    RaiseCorruptArchive();
+                    CorruptHeaders();
                 header.SetDataStart(Wrap(FDest->Position()));
                 header.SetFirstDisk(static_cast<std::uint8_t>(FCurrentDisk));
                 while (CopyChunk(header, path, fileName) > 0) {
@@ -737,7 +764,7 @@ std::int64_t TBrkwCompress::CopyChunk(const TFileHeader& header, std::string& de
     const std::int64_t got = FSource->Read(buffer, want);
     // The header promised these bytes: a source that ends early is a damaged archive.
     if (got != want)
-        RaiseCorruptArchive();
+        CorruptHeaders();
     Idle();
     const std::int64_t written = FDest->Write(buffer, got);
     if (written < got) {
@@ -806,7 +833,7 @@ void TBrkwCompress::CopyUncompressed(const std::string& source, const std::strin
             return;
         const std::int64_t n = in->Read(buffer, CopyBlock);
         if (out->Write(buffer, n) != n)
-            DiskFull();
+            DiskFull(target);
         stats.FileBytesDone = Wrap(stats.FileBytesDone + n);
         stats.TotalBytesDone = Wrap(stats.TotalBytesDone + n);
         stats.FilePercent = stats.TotalPercent =
@@ -838,7 +865,7 @@ void TBrkwCompress::LoadHeaders() {
         FHeaders.ReadFrom(*file, FOffset);
     } catch (const rtl::Exception&) {
         FHeaders.Clear();
-        RaiseCorruptArchive();
+        CorruptHeaders();
     }
     for (int i = 0; i < FHeaders.Count(); ++i) {
         const std::int32_t id = FHeaders.FileHeaders(i).FileID();

@@ -121,10 +121,15 @@ public:
     // at the engine's level takes the result, byte for byte what it would have made itself.
     // Empty: stops compressing ahead.
     void CompressAhead(const std::vector<std::string>& entries);
+    // The server CompressedFile was downloaded from, named by the messages about its damage;
+    // empty for an archive that came on a disk.
+    const std::string& Server() const { return FServer; }
+    void SetServer(const std::string& v) { FServer = v; }
 
 protected:
-    // A write fell short: raises OnFullDisk when assigned, otherwise EbcDiskFull.
-    virtual void DiskFull();
+    // A write to File fell short: raises OnFullDisk when assigned, otherwise EbcDiskFull naming
+    // the file.
+    virtual void DiskFull(const std::string& file);
 
 private:
     enum class TLastOperation { loNone, loAdding, loExtracting };
@@ -153,9 +158,14 @@ private:
     // Refuses a header whose file no extraction may write: a device's name, a date no file has.
     void RefuseUnextractable(const TFileHeader& header);
     std::unique_ptr<TFileStream> CreateBeside(const std::string& dest);
-    void ExtractOne(const TFileHeader& header, TStream& dest);
+    // DestName: the file the user knows Dest as, for the messages.
+    void ExtractOne(const TFileHeader& header, TStream& dest, const std::string& destName);
+    void ExtractData(const TFileHeader& header, TStream& dest, const std::string& destName);
     // Answers false when a write fell short.
-    bool InflateOne(const TFileHeader& header, TStream& dest);
+    bool InflateOne(const TFileHeader& header, TStream& dest, const std::string& destName);
+    // The archive as the messages name it: its path, and the server it came from.
+    std::string ArchiveOrigin() const;
+    [[noreturn]] void CorruptHeaders() const;
     std::int64_t ReadPiece(const TFileHeader& header, std::uint8_t* buffer, std::int64_t size);
     // Creates the disk file Path for CopyToDisks; it must not be the archive being spanned.
     std::unique_ptr<TFileStream> CreateDisk(const std::string& path);
@@ -164,6 +174,7 @@ private:
 
     bool FAbort = false;
     std::string FCompressedFile;
+    std::string FServer;
     TCompressionLevel FCompressionLevel = TCompressionLevel::colMax;
     std::string FExtractDirectory;
     std::unique_ptr<rtl::TStringList> FFilesToProcess;

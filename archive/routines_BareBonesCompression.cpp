@@ -29,7 +29,7 @@ int ZlibLevel(TCompressionLevel level) {
 
 void ZlibError() {
     // No zlib message reaches the user: one word says the data or the library failed.
-    throw rtl::Exception("error");
+    throw EZlibError("error");
 }
 
 int ZlibCheck(int result) {

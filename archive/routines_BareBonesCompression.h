@@ -1,7 +1,7 @@
 // The codec: every archived file is one zlib stream (RFC 1950: header, deflate data, Adler-32),
 // made through a write-only compressing stream and read back through an inflate loop that the
 // archive engine drives itself, because it reads across disk files and bounds each read to the
-// file's data. Every zlib result is checked: a failure raises rtl::Exception "error".
+// file's data. Every zlib result is checked: a failure raises EZlibError "error".
 #pragma once
 
 #include "archive/routines_FileStreams.h"
@@ -24,9 +24,15 @@ enum class TCompressionLevel {
 const rtl::TEnumInfo& EnumInfo(TCompressionLevel);
 int ZlibLevel(TCompressionLevel level);
 
-// Raises "error" for a negative zlib result.
+// What zlib or the stream rules refused: the message is the single word "error".
+class EZlibError : public rtl::Exception {
+public:
+    using rtl::Exception::Exception;
+};
+
+// Raises EZlibError for a negative zlib result.
 int ZlibCheck(int result);
-// Raises "error": compressed data that zlib accepted but that is still not one whole stream.
+// Raises EZlibError: compressed data that zlib accepted but that is still not one whole stream.
 [[noreturn]] void ZlibError();
 
 // A stream that deflates what is written to it into a destination stream (not owned), from the

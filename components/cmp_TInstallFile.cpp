@@ -6,6 +6,7 @@
 #include "common/routines_Registry.h"
 #include "common/routines_Strings.h"
 #include "engine/cmp_TInstall.h"
+#include "net/cmp_TNetInstallLocation.h"
 #include "ui/forms/Forms.h"
 
 #include <cstdio>
@@ -525,6 +526,9 @@ void TCustomInstallFile::Install() {
         }
         own = PrivateEngine();
         engine = own.get();
+        // A damaged download is the server's doing: the messages name it.
+        if (const TCustomNetInstallLocation* location = FindNetLocation(this))
+            engine->SetServer(location->LoginInformation()->Hostname());
     } else {
         engine = ChooseEngine(GetArchivePath(), own);
     }

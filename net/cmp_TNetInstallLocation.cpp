@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <utility>
 
 namespace bw {
@@ -92,15 +93,36 @@ std::string WinINetErrorName(std::uint32_t code) {
     return "Unregistered error code";
 }
 
+std::string WinINetErrorText(std::uint32_t code) {
+    const std::string name = WinINetErrorName(code);
+    if (code == ERROR_SUCCESS || name == "Unregistered error code")
+        return "";
+    // WinINet's words are in its own message table, not the system's; in the user's language.
+    wchar_t* words = nullptr;
+    const HMODULE wininet = GetModuleHandleW(L"WININET.DLL");
+    const DWORD length =
+        wininet ? FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_ALLOCATE_BUFFER |
+                                     FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 wininet, code, 0, reinterpret_cast<wchar_t*>(&words), 0, nullptr)
+                : 0;
+    std::string text = length > 0 ? Narrow(words) : std::string();
+    LocalFree(words);
+    while (!text.empty() &&
+           (text.back() == '.' || std::isspace(static_cast<unsigned char>(text.back()))))
+        text.pop_back();
+    return text.empty() ? Format(TranslateMessage("WinINet error %s"), name)
+                        : text + " (" + name + ")";
+}
+
 std::string ENIL::CompleteMessage(const std::string& format, const std::vector<TFormatArg>& args) {
     // First, before anything else can change it.
     const DWORD error = GetLastError();
     const TCustomNetInstallLocation* current = NetProgram().CurrentLocation;
     std::string message = TranslateNetMessage(format, args) + ".";
-    // Only what is known: a WinINet error by its name, the server, and what the server said.
-    const std::string name = WinINetErrorName(error);
-    if (error != ERROR_SUCCESS && name != "Unregistered error code")
-        message += Format(TranslateMessage(" Error message %s."), name);
+    // Only what is known: a WinINet error in words, the server, and what the server said.
+    const std::string words = WinINetErrorText(error);
+    if (!words.empty())
+        message += " " + words + ".";
     if (current && !current->LoginInformation()->Hostname().empty())
         message += Format(TranslateMessage(" Server %s."), current->LoginInformation()->Hostname());
     const std::string response = LastResponseText();
@@ -292,6 +314,8 @@ TClassInfo& TNetLocation::StaticClass() {
         "TNetLocation", TCustomNetInstallLocation::StaticClass(),
         [](TClassBuilder<TNetLocation>& b) {
             b.Property("LoginInformation", &TNetLocation::LoginInformation, nullptr);
+            b.Property("TimeoutSeconds", &TNetLocation::TimeoutSeconds,
+                       &TNetLocation::SetTimeoutSeconds, 30);
         });
     return info;
 }

@@ -11,6 +11,7 @@
 
 #include "rtl/ClassBuilder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -27,9 +28,10 @@ const rtl::TEnumInfo& EnumInfo(TInternetProtocol);
 
 // ---- Errors
 
-// A failure talking to the server. The message is completed with the name of the thread's last
-// WinINet error, the server of the location that connected last and the server's last response:
-// "<text>. Error message <name>. Server <host>. Response from server <response>".
+// A failure talking to the server. The message is completed with the thread's last WinINet error
+// in words, the server of the location that connected last and the server's last response:
+// "<text>. <words> (<name>). Server <host>. Response from server <response>", each part only
+// when it is known.
 class ENIL : public rtl::Exception {
 public:
     template <class... Args>
@@ -84,6 +86,11 @@ BW_DECLARE_ENIL_LOCAL(ENIL_FailLoadDLLProc);
 // The name under which WinINet publishes Code; "Unregistered error code" for codes it does not
 // name.
 std::string WinINetErrorName(std::uint32_t code);
+
+// The WinINet error Code in words, from WinINet's message table, with its name: "The request has
+// timed out (ERROR_INTERNET_TIMEOUT)"; "WinINet error <name>" where the table has no words; empty
+// for a code WinINet does not name.
+std::string WinINetErrorText(std::uint32_t code);
 
 // The last reply of the FTP server WinINet talked to on this thread, for an FTP location; empty
 // for an HTTP(S) location (its answer is the status the messages name); "No server response"
@@ -189,9 +196,9 @@ public:
                           std::uint64_t maxSize = 0);
 
     // Seconds that connecting, sending a request and each wait for data may take before the
-    // download fails; set before the session opens.
+    // download fails (at least 1); set before the session opens. TNetLocation publishes it.
     int TimeoutSeconds() const { return FTimeoutSeconds; }
-    void SetTimeoutSeconds(int v) { FTimeoutSeconds = v; }
+    void SetTimeoutSeconds(int v) { FTimeoutSeconds = std::max(v, 1); }
     static constexpr int MaxRedirects = 10;
 
     // Closes the connection, then the session; a handle whose close fails is kept.

@@ -290,6 +290,12 @@ void TDialogManager::UpdateDuringCopyForms(TFileStatusParameter* fileStatus,
         CreateDuringCopyForms();
     for (TBaseDuringCopyForm* form : FDuringCopyForms)
         form->UpdateStatus(fileStatus, downloadStatus);
+    // A confirmed Cancel stops the running extraction or download at its next block. Pressed
+    // between two of them it would be lost, since each extraction starts with the archive
+    // engine's flag cleared: the download flag stays set for the rest of the run, and the next
+    // status ends the installation as the user's cancel.
+    if (NetProgram().NetAbort)
+        throw EAIUserAbort();
 }
 
 void TDialogManager::CreateDuringCopyForms() {

@@ -164,6 +164,15 @@ const TBIFEntry& BIFListItems(int index);
 
 // ---- The base forms
 
+// The control Name of the type C that Form's form text made; fails naming the form and the
+// control when the text has none.
+template <class C> C* FormControl(const forms::TForm& form, const char* name) {
+    auto* control = dynamic_cast<C*>(form.FindComponent(name));
+    if (!control)
+        throw IException("The layout of %s has no %s", form.ClassName(), name);
+    return control;
+}
+
 // A wizard page. Inside a chain its window is a child of the chain's container form, laid over
 // the container's display panel.
 //

@@ -406,15 +406,17 @@ def run_quiet(command, log, timeout, cwd=None, meanwhile=None):
         return rc, time.monotonic() - start
 
 
-def press_pages(robot, pages, log):
+def press_pages(robot, pages, log, waited):
     """Presses through Pages with the robot as a user would: on each page (a window the robot
-    waits for) the button given."""
+    waits for) the button given. Appends to Waited how long each press took, from the end of
+    the press before (or the start) to its click: the robot's start and its wait for the page."""
     for selector, button in pages:
-        rc, _ = run_quiet(["wine", robot, "click", *selector, "--button", button,
-                           "--timeout", "600"], log, 660)
+        rc, seconds = run_quiet(["wine", robot, "click", *selector, "--button", button,
+                                 "--timeout", "600"], log, 660)
         if rc != 0:
             raise SystemExit("bench: no %s button in the window %s (%s); see %s" % (
                 button, " ".join(selector), rc, log))
+        waited.append(seconds)
 
 
 def wait_quiet(prefix, baseline, limit=90):
@@ -565,7 +567,9 @@ def one_run(args, index, payload, files, project, nsi, logs, use_build_command):
                            ["/D=" + winpath(installed)])
                 pages = NSIS_PAGES
                 extra = ("uninst.exe",)
-            meanwhile = None if mode == "quiet" else lambda: press_pages(args.robot, pages, logs)
+            waited = r.setdefault("presses_" + who, [])
+            meanwhile = (None if mode == "quiet" else
+                         lambda: press_pages(args.robot, pages, logs, waited))
             rc, seconds, watch = install(prefix, command, logs, meanwhile)
             if rc != 0:
                 raise SystemExit("bench: the %s %s install ended with %s; see %s" % (
@@ -595,6 +599,9 @@ def print_run(index, r, nfiles):
           "ratio %.2f" % (r["quiet_ours"], r["quiet_nsis"], r["quiet_ours"] / r["quiet_nsis"]))
     print("  wizard   ours %7.1f s   NSIS %7.1f s (pages pressed by the robot)   ratio %.2f" % (
         r["wizard_ours"], r["wizard_nsis"], r["wizard_ours"] / r["wizard_nsis"]))
+    print("  presses  ours %s s   NSIS %s s (each page: the robot's start and its wait)" % (
+        " ".join("%.1f" % t for t in r["presses_ours"]),
+        " ".join("%.1f" % t for t in r["presses_nsis"])))
     for who, label in (("ours", "ours"), ("nsis", "NSIS")):
         kb, name = r["peak_" + who]
         print("  memory   %-4s (silent) largest peak RSS %6.1f MB (%s); all install processes at once "

@@ -22,8 +22,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const Corrupt = "Could not read the file headers for the compressed file. The Archive "
-                            "file could possible be corrupt";
+// The message of an archive whose headers do not read; Origin: its path, and its server.
+std::string Corrupt(const std::string& origin) {
+    return "Could not read the file headers for the compressed file " + origin +
+           ". The Archive file could possible be corrupt";
+}
 const rtl::TDateTime Stamp = EncodeDateTime(2001, 2, 3, 4, 5, 6);
 
 template <class F> std::string ErrorOf(F f) {
@@ -301,20 +304,23 @@ TEST_F(Engine, BadArchivesFailWithTheirMessageAndWriteNothingOutside) {
     const char* const sizeMessage =
         "The decompressed file's size does not match with the actual size of "
         "the file.  The file is victim.txt";
+    const std::string corrupt = Corrupt(Archive);
+    const std::string damaged =
+        "error: the compressed data of victim.txt in the archive " + Archive + " is damaged";
     struct Case {
         const char* what;
         TBytes archive;
         std::string entry;
         std::string message;
     } cases[] = {
-        {"shorter than its header block", {1, 0, 0, 0}, "victim.txt", Corrupt},
+        {"shorter than its header block", {1, 0, 0, 0}, "victim.txt", corrupt},
         {"a count far beyond its size",
          [&] {
              TBytes a = archiveWith([](THandFile&) {});
              a[3] = 0x40;
              return a;
          }(),
-         "victim.txt", Corrupt},
+         "victim.txt", corrupt},
         {"NextHeader backwards",
          [&] {
              TBytes a = archiveWith([](THandFile&) {});
@@ -323,7 +329,7 @@ TEST_F(Engine, BadArchivesFailWithTheirMessageAndWriteNothingOutside) {
              a[5 + 125] = 0;
              return a;
          }(),
-         "victim.txt", Corrupt},
+         "victim.txt", corrupt},
         {"data past the end of the file",
          [&] {
              TBytes a = archiveWith([](THandFile&) {});
@@ -331,10 +337,10 @@ TEST_F(Engine, BadArchivesFailWithTheirMessageAndWriteNothingOutside) {
              a[5 + 124] -= 10;
              return a;
          }(),
-         "victim.txt", "error"},
-        {"corrupt deflate data", archiveWith(flip(40)), "victim.txt", "error"},
+         "victim.txt", damaged},
+        {"corrupt deflate data", archiveWith(flip(40)), "victim.txt", damaged},
         {"a wrong check value", archiveWith([](THandFile& f) { f.Stream.back() ^= 1; }),
-         "victim.txt", "error"},
+         "victim.txt", damaged},
         {"a stream that asks for a preset dictionary", archiveWith([](THandFile& f) {
              // The dictionary flag, with the header's check bits made right again.
              const unsigned cmf = f.Stream[0];
@@ -342,18 +348,18 @@ TEST_F(Engine, BadArchivesFailWithTheirMessageAndWriteNothingOutside) {
              flg += (31 - (cmf * 256 + flg) % 31) % 31;
              f.Stream[1] = static_cast<std::uint8_t>(flg);
          }),
-         "victim.txt", "error"},
+         "victim.txt", damaged},
         {"a larger UncompressedSize", archiveWith([](THandFile& f) { f.Size += 1; }), "victim.txt",
          sizeMessage},
         {"a smaller UncompressedSize", archiveWith([](THandFile& f) { f.Size -= 1; }), "victim.txt",
          sizeMessage},
         {"bytes after the stream's end", archiveWith([](THandFile& f) { f.Stream.push_back(0); }),
-         "victim.txt", "error"},
+         "victim.txt", damaged},
         {"a second stream after the first", archiveWith([&](THandFile& f) {
              const TBytes more = test::ZlibCompress({1});
              f.Stream.insert(f.Stream.end(), more.begin(), more.end());
          }),
-         "victim.txt", "error"},
+         "victim.txt", damaged},
         {"a stream that stops early though the size matches",
          [&] {
              THandFile f{"victim.txt", test::ZlibCompress(data, 0),
@@ -361,7 +367,7 @@ TEST_F(Engine, BadArchivesFailWithTheirMessageAndWriteNothingOutside) {
              f.Stream.resize(f.Stream.size() - 4); // stored blocks: all data, no check value
              return HandArchive({f});
          }(),
-         "victim.txt", "error"},
+         "victim.txt", damaged},
         {"an entry that is not there", archiveWith([](THandFile&) {}), "other.txt",
          "The file <other.txt> was not found in the archive <" + Archive + ">"},
         {"a name that is only ..", archiveWith([](THandFile& f) { f.Name = "..\\.."; }), "..\\..",
@@ -375,6 +381,19 @@ TEST_F(Engine, BadArchivesFailWithTheirMessageAndWriteNothingOutside) {
         EXPECT_EQ(ErrorOf([&] { Extract({c.entry}); }), c.message);
         EXPECT_TRUE(Compress.Abort());
         EXPECT_EQ(OutsideOut(), std::vector<std::string>{"files.1"});
+    }
+    // A downloaded archive is named with the server it came from.
+    Compress.SetServer("mirror.example.com");
+    const std::string origin = Archive + ", downloaded from the server mirror.example.com";
+    for (const auto& [archive, message] :
+         {std::pair{TBytes{1, 0, 0, 0}, Corrupt(origin)},
+          std::pair{archiveWith(flip(40)), "error: the compressed data of victim.txt in the "
+                                           "archive " +
+                                               origin + " is damaged"}}) {
+        test::WriteFile(Archive, archive);
+        Compress.SetCompressedFile(Dir / "other.1");
+        Compress.SetCompressedFile(Archive);
+        EXPECT_EQ(ErrorOf([&] { Extract({"victim.txt"}); }), message);
     }
 }
 
@@ -500,11 +519,15 @@ TEST_F(Engine, AFileLeftShortByAFullDiskIsRefused) {
     const rlimit small{100000, limit.rlim_max};
     setrlimit(RLIMIT_FSIZE, &small);
     const std::string error = ErrorOf([&] { Extract({big}); });
+    // Without a handler the message names the file the user knows, not its temporary name.
+    Compress.OnFullDisk = nullptr;
+    const std::string unhandled = ErrorOf([&] { Extract({big}); });
     setrlimit(RLIMIT_FSIZE, &limit);
     EXPECT_EQ(error, "The decompressed file's size does not match with the actual size of the "
                      "file.  The file is " +
                          big);
     EXPECT_GT(full, 0);
+    EXPECT_EQ(unhandled, "The disk is full while writing " + Out + PathDelim + "big.bin");
     EXPECT_EQ(std::distance(fs::directory_iterator(fs::u8path(Out)), fs::directory_iterator()), 0)
         << "a short file or its temporary file was left";
 }

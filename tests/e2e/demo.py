@@ -53,6 +53,9 @@ WALK = [("Select a language", FRENCH), ("Choisissez une langue", "Suivant >"),
         (COMPONENTS, "Suivant >"), (START_MENU, "Suivant >"),
         ("Installation terminée", "Terminer")]
 TYPED = {START_MENU: MENU_FOLDER}
+# The page and button that start the installation, and the copy form that shows it then.
+INSTALL_STARTS = (START_MENU, "Suivant >")
+COPY_FORM = ("--title", "Copie des fichiers d'installation")
 
 
 class DemoError(Exception):
@@ -128,6 +131,7 @@ class Demo:
         window). Returns the pages' titles in the order seen."""
         os.makedirs(self.shots, exist_ok=True)
         seen = []
+        copying = None
         for title, action in WALK:
             window = self.wine.window("--title", title)
             seen.append(title)
@@ -141,25 +145,34 @@ class Demo:
             if isinstance(action, tuple):
                 self.wine.click_cell(("--title", title), *action, LANGUAGE_CELL)
                 continue
+            if (title, action) == INSTALL_STARTS:
+                # The copy form is up only while the files are extracted: the robot is waiting
+                # for it before Next starts the installation, and takes its picture at once.
+                copying = self.wine.start(self.wine.exe("robot"), "shot", *COPY_FORM, "--file",
+                                          winetest.Wine.winpath(
+                                              os.path.join(self.shots, "copy-form.png")))
             clicked = self.wine.robot("click", "--title", title, "--button", action)
             if clicked.rc != 0:
                 raise DemoError(f"no {action} on the page {title}: {clicked}")
+        if copying and copying.wait(60).rc != 0:
+            raise DemoError(f"the copy form was not seen during the installation: {copying}")
         return seen
 
     def expand_group(self, title, window, group):
         """Selects Group in the tree of the page Title and opens it with the Right key, as a user
         who wants to see what is inside."""
-        for _ in range(30):  # until the page is up
+        for _ in range(30):  # until the page is up and stays as listed
             trees = [i for i, c in enumerate(window.controls)
-                     if c.cls == "SysTreeView32" and c.visible]
+                     if c.cls == "SysTreeView32" and c.visible and c.items]
             if trees:
-                break
+                selected = self.wine.robot("select", "--title", title, "--control", str(trees[0]),
+                                           "--item", group, "--timeout", "1")
+                if selected.rc == 0:
+                    break
             window = self.wine.window("--title", title)
-        selected = self.wine.robot("select", "--title", title, "--control", str(trees[0]),
-                                   "--item", group)
         opened = self.wine.robot("keys", "--title", title, "--keys", "{RIGHT}")
-        if selected.rc != 0 or opened.rc != 0:
-            raise DemoError(f"opening {group} on the page {title} failed: {selected} {opened}")
+        if not trees or selected.rc != 0 or opened.rc != 0:
+            raise DemoError(f"opening {group} on the page {title} failed: {window}")
 
     def type_into(self, title, window, text):
         """Types Text into the visible edit of the page Title (the chain's other pages, hidden,

@@ -3,6 +3,8 @@
 the loading program, setup.1 and files.1 onto drive A:, a real 1.44 MB tmpfs, and spans files.1
 over numbered disk files as each disk fills; the robot answers "Please insert disk N" after the
 test has taken the full disk's files away. Cancel at the prompt ends with "Aborted by user".
+The disks then install: the setup program asks for each next disk with its change-disk form, and
+the robot puts the disk in and presses Proceed.
 
 Drive A: belongs to the whole prefix, so the test makes a prefix of its own under the build tree.
 """
@@ -20,9 +22,12 @@ import zlib
 sys.dont_write_bytecode = True  # no __pycache__ in the source tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import winetest  # noqa: E402
+from test_copy import FILE_PHASE_MANAGERS  # noqa: E402
 
 TITLE = "Floppy Test Installation"
 MESSAGE_BOX = ("--class", "#32770")
+DISK_FORM = ("--title", "Setup needs the next disk")
+DEST = ("Program Files (x86)", "Quillmore", "Floppy Test")
 WINEBOOT = r"C:\windows\system32\wineboot.exe"
 # Random bytes do not compress. More than the rest of the first disk and a whole second one,
 # however small the programs on the first disk get: files.1 always spans three disks or more.
@@ -37,7 +42,7 @@ PROJECT = f"""object Form1: TForm1
   end
   object psContainerDestDir: TpsContainerDestDir
   end
-""" + "".join(f"""  object File{i}: TInstallFile
+""" + FILE_PHASE_MANAGERS + "".join(f"""  object File{i}: TInstallFile
     Container = Install1
     IncludeFromDir = 'payload'
     FileName = '{name}'
@@ -155,7 +160,14 @@ class FloppyTransfer(unittest.TestCase):
                 self.fail(f"a private folder stayed in {temp}: {os.listdir(temp)}")
             time.sleep(0.2)
 
-    def test_the_distribution_spans_the_disks_and_cancel_aborts(self):
+    def put_disk(self, files):
+        """Puts a disk with these files into the drive."""
+        for name, data in files.items():
+            with open(os.path.join(self.drive, name), "wb") as f:
+                f.write(data)
+
+    def transfer(self):
+        """The distribution copied onto disks: {disk number: {file name: contents}}."""
         self.take_disk()
         transfer = self.wine.start(os.path.join(self.dist, "setup.exe"), "*TODISK")
         self.addCleanup(transfer.kill)
@@ -166,13 +178,15 @@ class FloppyTransfer(unittest.TestCase):
             self.assertTrue(text.startswith("Please insert disk "), text)
             disks[current] = self.take_disk()
             current = int(text.rsplit(" ", 1)[1])
-            for name, data in disks.get(current, {}).items():
-                with open(os.path.join(self.drive, name), "wb") as f:
-                    f.write(data)
+            self.put_disk(disks.get(current, {}))
             self.answer("OK")
         self.assertEqual(transfer.wait(60).rc, 0)
         disks[current] = self.take_disk()
         self.assert_no_private_folder_stays()
+        return disks
+
+    def test_the_distribution_spans_the_disks_and_cancel_aborts(self):
+        disks = self.transfer()
 
         first = disks[1]
         self.assertEqual(first["setup.exe"], read(self.wine.exe("BrackwenLoadProgram")))
@@ -196,6 +210,45 @@ class FloppyTransfer(unittest.TestCase):
         self.take_disk()
         self.assert_no_private_folder_stays()
 
+    def test_the_disks_install_with_the_change_disk_form(self):
+        """The user installs from the disks: the setup program asks for each next disk with the
+        change-disk form, and the robot puts it in and presses Proceed."""
+        disks = self.transfer()
+        dest = os.path.join(self.prefix, "drive_c", *DEST)
+        # A disk taken out of a real drive takes its open files with it; on the tmpfs they would
+        # keep their room. Each disk is a folder of its own here, and drive A: is turned to the
+        # one put in.
+        drive_a = os.path.join(self.prefix, "dosdevices", "a:")
+        self.addCleanup(self.insert_folder, drive_a, self.drive)
+        for disk, files in disks.items():
+            folder = os.path.join(self.work, f"disk{disk}")
+            os.makedirs(folder)
+            for name, data in files.items():
+                with open(os.path.join(folder, name), "wb") as f:
+                    f.write(data)
+        self.insert_folder(drive_a, os.path.join(self.work, "disk1"))
+        run = self.wine.start(r"A:\setup.exe")
+        self.addCleanup(run.kill)
+        for disk in range(2, len(disks) + 1):
+            with self.subTest(disk=disk):
+                asking = self.wine.window(*DISK_FORM)
+                texts = [c.text for c in asking.controls]
+                self.assertIn(f"Please insert disk number {disk}", texts)
+                self.assertIn("A:", texts, "the files are looked for on the drive")
+                copying = self.wine.window("--title", "Copying installation files")
+                self.assertIn("Big.bin", [c.text for c in copying.controls])
+                self.insert_folder(drive_a, os.path.join(self.work, f"disk{disk}"))
+                clicked = self.wine.robot("click", *DISK_FORM, "--button", "Proceed")
+                self.assertEqual(clicked.rc, 0, clicked)
+        self.assertEqual(run.wait(120).rc, 0)
+        self.assertEqual({name: read(os.path.join(dest, name)) for name in os.listdir(dest)},
+                         PAYLOAD)
+
+    @staticmethod
+    def insert_folder(drive, folder):
+        """Drive A: shows Folder from now on."""
+        os.remove(drive)
+        os.symlink(folder, drive)
 
 if __name__ == "__main__":
     unittest.main()

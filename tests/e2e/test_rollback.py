@@ -28,6 +28,7 @@ WINDEST = "C:\\" + "\\".join(DEST)
 COMPANY_KEY = "HKLM\\SOFTWARE\\Quillmore"
 KEY = COMPANY_KEY + "\\" + PRODUCT
 RECORDS = r"HKLM\SOFTWARE\Brackwen"
+UNINSTALL_KEY = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + PRODUCT
 # Data.bin does not compress: it spans disks of 40,000 bytes and does not fit on a 64 KiB disk.
 PAYLOAD = {"Readme.txt": b"the new text\r\n", "Data.bin": random.Random(15).randbytes(150000)}
 # The registration of a server that cannot be loaded fails only at the end of the run, after the
@@ -134,82 +135,9 @@ def listing_of_files(root):
     return entries
 
 
-class Rollback(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.wine = winetest.Wine()
-        cls.registry = Registry(cls.wine)
-        cls.company_key_was_there = cls.wine.run(REG, "query", COMPANY_KEY).rc == 0
-        work = tempfile.TemporaryDirectory(prefix="bw-e2e-rollback-")
-        cls.addClassCleanup(work.cleanup)
-        cls.work = work.name
-        cls.payload = os.path.join(cls.work, "payload")
-        os.makedirs(cls.payload)
-        for name, data in PAYLOAD.items():
-            with open(os.path.join(cls.payload, name), "wb") as f:
-                f.write(data)
-        shutil.copy(cls.wine.exe("uninstall"), os.path.join(cls.payload, "uninstall.exe"))
-        with open(os.path.join(cls.payload, "Broken.dll"), "wb") as f:
-            f.write(b"not a program at all")
-        cls.setup = cls.stamp("good", "")
-        cls.late_setup = cls.stamp("late", BROKEN)
-        cls.source = cls.archive("source", ["Readme.txt", "Data.bin", "uninstall.exe"])
-        cls.late_source = cls.archive("late-source",
-                                      ["Readme.txt", "Data.bin", "uninstall.exe", "Broken.dll"])
-        cls.dest = os.path.join(cls.wine.prefix, "drive_c", *DEST)
-        cls.damaged = os.path.join(cls.work, "damaged")
-        os.makedirs(cls.damaged)
-        data = bytearray(read(os.path.join(cls.source, "files.1")))
-        data[len(data) // 3:len(data) // 3 + 64] = b"\xff" * 64  # inside Data.bin's data
-        with open(os.path.join(cls.damaged, "files.1"), "wb") as f:
-            f.write(data)
-
-    @classmethod
-    def tearDownClass(cls):
-        # The suites that follow find the prefix without this product's key, folder or record.
-        for key in (RECORDS, KEY, "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\"
-                    "Uninstall\\" + PRODUCT):
-            cls.registry.delete(key)
-        if not cls.company_key_was_there:
-            cls.registry.delete(COMPANY_KEY)
-        shutil.rmtree(os.path.dirname(cls.dest), ignore_errors=True)
-
-    @classmethod
-    def stamp(cls, name, broken):
-        project = os.path.join(cls.work, name + ".bwp")
-        with open(project, "w", encoding="utf-8") as f:
-            f.write(PROJECT.format(title=TITLE, product=PRODUCT, broken=broken))
-        setup = os.path.join(cls.work, name, "setup.exe")
-        os.makedirs(os.path.dirname(setup))
-        stamped = cls.wine.run("bwproject", "stamp", project, cls.wine.exe("bwsetup"), setup)
-        if stamped.rc != 0:
-            raise winetest.WineError(f"stamping the test project failed: {stamped}")
-        return setup
-
-    @classmethod
-    def archive(cls, name, files):
-        source = os.path.join(cls.work, name)
-        os.makedirs(source)
-        archive = winetest.Wine.winpath(os.path.join(source, "files.1"))
-        for file_id, file in enumerate(files):
-            added = cls.wine.run("bwarc", "add", archive, file, "--id", file_id,
-                                 *(["--append"] if file_id else []), cwd=cls.payload)
-            if added.rc != 0:
-                raise winetest.WineError(f"making files.1 failed: {added}")
-        return source
-
-    def setUp(self):
-        for key in (RECORDS, KEY, "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\"
-                    "Uninstall\\" + PRODUCT):
-            self.registry.delete(key)
-        shutil.rmtree(os.path.dirname(self.dest), ignore_errors=True)
-        shutil.rmtree(self.programs_folder(), ignore_errors=True)
-        # What the run may change and must put back: a file it replaces, a value it overwrites.
-        os.makedirs(self.dest)
-        with open(os.path.join(self.dest, "Readme.txt"), "wb") as f:
-            f.write(b"the old text")
-        added = self.wine.run(REG, "add", KEY, "/v", "Level", "/d", "old", "/f")
-        self.assertEqual(added.rc, 0, added)
+class MachineListing(unittest.TestCase):
+    """Listings of the prefix before and after a run, and the checks on them. A subclass sets
+    cls.wine, cls.registry and cls.dest."""
 
     def programs_folder(self):
         users = os.path.join(self.wine.prefix, "drive_c", "users")
@@ -247,26 +175,49 @@ class Rollback(unittest.TestCase):
         removed = sorted(set(before["registry"]) - set(after["registry"]))
         self.assertEqual((added, removed), ([], []), "registry lines that differ")
 
-    def assertGoodRunSucceeds(self):
-        result = self.wine.run(self.setup, "-s" + winetest.Wine.winpath(self.source), timeout=120)
-        self.assertEqual(result.rc, 0, result)
+    def clean_product(self):
+        """Removes the product's keys, record, folder and shortcuts; then puts an older
+        Readme.txt and registry value in place, which a failed run must leave as they are."""
+        for key in (RECORDS, KEY, UNINSTALL_KEY):
+            self.registry.delete(key)
+        shutil.rmtree(os.path.dirname(self.dest), ignore_errors=True)
+        shutil.rmtree(self.programs_folder(), ignore_errors=True)
+        os.makedirs(self.dest)
+        with open(os.path.join(self.dest, "Readme.txt"), "wb") as f:
+            f.write(b"the old text")
+        added = self.wine.run(REG, "add", KEY, "/v", "Level", "/d", "old", "/f")
+        self.assertEqual(added.rc, 0, added)
+
+    @classmethod
+    def remove_product(cls, company_key_was_there):
+        """Leaves the prefix without this product's key, folder or record for the suites that
+        follow."""
+        for key in (RECORDS, KEY, UNINSTALL_KEY):
+            cls.registry.delete(key)
+        if not company_key_was_there:
+            cls.registry.delete(COMPANY_KEY)
+        shutil.rmtree(os.path.dirname(cls.dest), ignore_errors=True)
+
+    def assertInstalled(self, setup):
+        """What a good run leaves: the files, the shortcut, the uninstall entry and the registry
+        values; no install record of the program Setup, no copies of replaced files."""
         for name, data in PAYLOAD.items():
             self.assertEqual(read(os.path.join(self.dest, name)), data, name)
         self.assertTrue(os.path.isfile(os.path.join(self.programs_folder(), "Readme.lnk")))
-        log = self.registry.values("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\"
-                                   "Uninstall\\" + PRODUCT)
+        log = self.registry.values(UNINSTALL_KEY)
         self.assertEqual(log["DisplayName"], PRODUCT, log)
         self.assertEqual(self.registry.values(KEY), {"Level": "new", "Colour": "green"})
-        good = winetest.Wine.winpath(self.setup)
         records = [self.registry.values(RECORDS + "\\Install\\" + name)
                    for name in self.registry.subkeys(RECORDS + "\\Install")]
-        self.assertNotIn(good, [r.get("Path") for r in records], "the record goes with a good run")
+        self.assertNotIn(winetest.Wine.winpath(setup), [r.get("Path") for r in records],
+                         "the record goes with a good run")
         leftovers = [n for n in os.listdir(self.dest) if ".~bw" in n or n.startswith("~bw")]
         self.assertEqual(leftovers, [], "the copies of replaced files are removed")
 
-    def fail_run(self, setup, source, expected_rc=1603):
-        """Runs setup against source; the failure is shown in a message box, which is closed."""
-        program = self.wine.start(setup, "-s" + winetest.Wine.winpath(source))
+    def fail_run(self, setup, *args, expected_rc=1603):
+        """Runs setup; the failure is shown in a message box, whose texts are returned after it
+        is closed."""
+        program = self.wine.start(setup, *args)
         self.addCleanup(program.kill)
         if expected_rc == 1603:
             box = self.wine.window("--class", "#32770")
@@ -278,9 +229,76 @@ class Rollback(unittest.TestCase):
         self.assertEqual(program.wait(60).rc, exit_code(expected_rc))
         return texts
 
+
+class Rollback(MachineListing):
+    @classmethod
+    def setUpClass(cls):
+        cls.wine = winetest.Wine()
+        cls.registry = Registry(cls.wine)
+        cls.company_key_was_there = cls.wine.run(REG, "query", COMPANY_KEY).rc == 0
+        work = tempfile.TemporaryDirectory(prefix="bw-e2e-rollback-")
+        cls.addClassCleanup(work.cleanup)
+        cls.work = work.name
+        cls.payload = os.path.join(cls.work, "payload")
+        os.makedirs(cls.payload)
+        for name, data in PAYLOAD.items():
+            with open(os.path.join(cls.payload, name), "wb") as f:
+                f.write(data)
+        shutil.copy(cls.wine.exe("uninstall"), os.path.join(cls.payload, "uninstall.exe"))
+        with open(os.path.join(cls.payload, "Broken.dll"), "wb") as f:
+            f.write(b"not a program at all")
+        cls.setup = cls.stamp("good", "")
+        cls.late_setup = cls.stamp("late", BROKEN)
+        cls.source = cls.archive("source", ["Readme.txt", "Data.bin", "uninstall.exe"])
+        cls.late_source = cls.archive("late-source",
+                                      ["Readme.txt", "Data.bin", "uninstall.exe", "Broken.dll"])
+        cls.dest = os.path.join(cls.wine.prefix, "drive_c", *DEST)
+        cls.damaged = os.path.join(cls.work, "damaged")
+        os.makedirs(cls.damaged)
+        data = bytearray(read(os.path.join(cls.source, "files.1")))
+        data[len(data) // 3:len(data) // 3 + 64] = b"\xff" * 64  # inside Data.bin's data
+        with open(os.path.join(cls.damaged, "files.1"), "wb") as f:
+            f.write(data)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.remove_product(cls.company_key_was_there)
+
+    @classmethod
+    def stamp(cls, name, broken):
+        project = os.path.join(cls.work, name + ".bwp")
+        with open(project, "w", encoding="utf-8") as f:
+            f.write(PROJECT.format(title=TITLE, product=PRODUCT, broken=broken))
+        setup = os.path.join(cls.work, name, "setup.exe")
+        os.makedirs(os.path.dirname(setup))
+        stamped = cls.wine.run("bwproject", "stamp", project, cls.wine.exe("bwsetup"), setup)
+        if stamped.rc != 0:
+            raise winetest.WineError(f"stamping the test project failed: {stamped}")
+        return setup
+
+    @classmethod
+    def archive(cls, name, files):
+        source = os.path.join(cls.work, name)
+        os.makedirs(source)
+        archive = winetest.Wine.winpath(os.path.join(source, "files.1"))
+        for file_id, file in enumerate(files):
+            added = cls.wine.run("bwarc", "add", archive, file, "--id", file_id,
+                                 *(["--append"] if file_id else []), cwd=cls.payload)
+            if added.rc != 0:
+                raise winetest.WineError(f"making files.1 failed: {added}")
+        return source
+
+    def setUp(self):
+        self.clean_product()
+
+    def assertGoodRunSucceeds(self):
+        result = self.wine.run(self.setup, "-s" + winetest.Wine.winpath(self.source), timeout=120)
+        self.assertEqual(result.rc, 0, result)
+        self.assertInstalled(self.setup)
+
     def test_a_failure_at_the_end_takes_back_files_shortcut_registry_and_log(self):
         before = self.snapshot()
-        texts = self.fail_run(self.late_setup, self.late_source)
+        texts = self.fail_run(self.late_setup, "-s" + winetest.Wine.winpath(self.late_source))
         self.assertIn("Broken.dll", " ".join(texts))
         self.assertSameMachine(before, self.snapshot())
         self.assertEqual(read(os.path.join(self.dest, "Readme.txt")), b"the old text")
@@ -288,7 +306,7 @@ class Rollback(unittest.TestCase):
 
     def test_a_damaged_archive_takes_back_what_came_before(self):
         before = self.snapshot()
-        self.fail_run(self.setup, self.damaged)
+        self.fail_run(self.setup, "-s" + winetest.Wine.winpath(self.damaged))
         self.assertSameMachine(before, self.snapshot())
         self.assertGoodRunSucceeds()
 
@@ -322,7 +340,7 @@ class Rollback(unittest.TestCase):
         self.wine.window("--class", "#32770")
         program.kill()
         self.assertTrue(os.path.exists(os.path.join(self.dest, "Readme.txt.~bw1")))
-        self.fail_run(self.setup, self.damaged)
+        self.fail_run(self.setup, "-s" + winetest.Wine.winpath(self.damaged))
         self.assertSameMachine(before, self.snapshot())
         self.assertGoodRunSucceeds()
 
@@ -344,7 +362,7 @@ class Rollback(unittest.TestCase):
             f.write(b"the old text")
         os.symlink(os.path.join(disk, PRODUCT), self.dest)
         before = self.snapshot()
-        texts = self.fail_run(self.setup, self.source)
+        texts = self.fail_run(self.setup, "-s" + winetest.Wine.winpath(self.source))
         self.assertIn("The disk is full", " ".join(texts))
         self.assertSameMachine(before, self.snapshot())
         self.assertEqual(read(os.path.join(self.dest, "Readme.txt")), b"the old text")

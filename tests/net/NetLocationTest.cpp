@@ -58,13 +58,13 @@ void WriteAll(const std::string& path, const std::string& data) {
     std::ofstream(path, std::ios::binary) << data;
 }
 
-// What an ENIL error says about a failure.
+// What an ENIL error says about a failure: Error is the WinINet error in words, empty for none.
 // Only what is known is said: no unknown error code, server or response.
 std::string Completed(const std::string& text, const std::string& error, const std::string& server,
                       const std::string& response) {
     std::string message = text + ".";
-    if (error != "Unregistered error code")
-        message += " Error message " + error + ".";
+    if (!error.empty())
+        message += " " + error + ".";
     if (!server.empty())
         message += " Server " + server + ".";
     if (!response.empty() && response != "No server response")
@@ -149,6 +149,27 @@ TEST(WinINetErrorName, NamesEveryPublishedCodeAndOnlyThose) {
         EXPECT_EQ(WinINetErrorName(code), name) << code;
 }
 
+// The words come from WinINet's message table (Wine's own texts here); a code without words
+// keeps its name, and a code WinINet does not name says nothing.
+TEST(WinINetErrorText, SaysTheErrorInWordsWithItsName) {
+    LoadLibraryW(L"WININET.DLL");
+    const std::pair<std::uint32_t, const char*> cases[] = {
+        {12002, "The request has timed out (ERROR_INTERNET_TIMEOUT)"},
+        {12029, "The attempt to connect to the server failed (ERROR_INTERNET_CANNOT_CONNECT)"},
+        {12030, "The connection with the server has been terminated "
+                "(ERROR_INTERNET_CONNECTION_ABORTED)"},
+        {12038, "SSL certificate common name (host name field) is incorrect "
+                "(ERROR_INTERNET_SEC_CERT_CN_INVALID)"},
+        {12003, "WinINet error ERROR_INTERNET_EXTENDED_ERROR"},
+        {12152, "WinINet error ERROR_HTTP_INVALID_SERVER_RESPONSE"},
+        {0, ""},
+        {5, ""},
+        {12156, ""},
+    };
+    for (const auto& [code, text] : cases)
+        EXPECT_EQ(WinINetErrorText(code), text) << code;
+}
+
 TEST(LoginInformation, IsFilledIn) {
     struct TCase {
         bool Anonymous;
@@ -221,8 +242,8 @@ TEST(NetProgram, KnowsEveryLocationAndForgetsDestroyedOnes) {
         ADD_FAILURE() << "a blank location was added";
     } catch (const IENetList& e) {
         EXPECT_EQ(e.Message(),
-                  Completed("Cannot add a blank location to the global net location list",
-                            "Unregistered error code", "", "No server response"));
+                  Completed("Cannot add a blank location to the global net location list", "", "",
+                            "No server response"));
     }
 }
 
@@ -352,8 +373,7 @@ TEST_F(NetLocation, HttpFailuresAreJudgedByTheAnswer) {
         // An answer that is no file leaves what the local file held.
         WriteAll(local, "kept");
         const std::string message = Failure(c.Remote);
-        EXPECT_EQ(message, Completed(c.Text, "Unregistered error code", "127.0.0.1", ""))
-            << c.Remote;
+        EXPECT_EQ(message, Completed(c.Text, "", "127.0.0.1", "")) << c.Remote;
         if (std::string(c.Remote) != "short.bin" && std::string(c.Remote) != "empty.bin") {
             EXPECT_EQ(ReadAll(local), "kept") << c.Remote;
         }
@@ -376,18 +396,16 @@ TEST_F(NetLocation, HostileServersEndTheDownloadWithAMessage) {
     };
     const TCase cases[] = {
         {"loop.bin", 0,
-         "The server 127.0.0.1 redirected the request for file loop.bin more than 10 times",
-         "Unregistered error code"},
+         "The server 127.0.0.1 redirected the request for file loop.bin more than 10 times", ""},
         {"endless.bin", 300000,
-         "The file endless.bin on the server is longer than the 300000 bytes expected of it",
-         "Unregistered error code"},
+         "The file endless.bin on the server is longer than the 300000 bytes expected of it", ""},
         {"stalled.bin", 0,
          "The server 127.0.0.1 did not answer the request for file stalled.bin within 2 seconds",
-         "ERROR_INTERNET_TIMEOUT"},
+         "The request has timed out (ERROR_INTERNET_TIMEOUT)"},
         {"stalledbody.bin", 0,
          "The server 127.0.0.1 sent nothing for 2 seconds while the file stalledbody.bin was "
          "being received",
-         "ERROR_INTERNET_TIMEOUT"},
+         "The request has timed out (ERROR_INTERNET_TIMEOUT)"},
     };
     location->SetTimeoutSeconds(2);
     Use(TInternetProtocol::ipHTTP, "\\files");
@@ -408,9 +426,11 @@ TEST_F(NetLocation, HostileServersEndTheDownloadWithAMessage) {
 TEST_F(NetLocation, HttpToAHostWithoutServerNamesTheHost) {
     Use(TInternetProtocol::ipHTTP);
     location->LoginInformation()->SetHostname("127.0.0.2");
-    EXPECT_EQ(Failure<ENIL_HTTPSendRequest>("payload.bin"),
-              Completed("Cannot send request for file payload.bin to the server",
-                        "ERROR_INTERNET_CANNOT_CONNECT", "127.0.0.2", ""));
+    EXPECT_EQ(
+        Failure<ENIL_HTTPSendRequest>("payload.bin"),
+        Completed("Cannot send request for file payload.bin to the server",
+                  "The attempt to connect to the server failed (ERROR_INTERNET_CANNOT_CONNECT)",
+                  "127.0.0.2", ""));
 }
 
 TEST_F(NetLocation, CancelStopsAtTheNextBlockAndKeepsWhatWasWritten) {
@@ -474,16 +494,16 @@ TEST_F(NetLocation, FtpFailuresCarryTheServersResponse) {
     Use(TInternetProtocol::ipFTP, "no\\such");
     EXPECT_EQ(Failure<ENIL_FTPSetDir>("payload.bin"),
               Completed("Cannot set directory on server to no/such",
-                        "ERROR_INTERNET_EXTENDED_ERROR", "127.0.0.1",
+                        "WinINet error ERROR_INTERNET_EXTENDED_ERROR", "127.0.0.1",
                         "550 No such file or directory."));
 
     location->LoginInformation()->SetDirectory("");
     EXPECT_EQ(Failure<ENIL_FTPOpenFile>("missing.bin"),
-              Completed("Cannot open file missing.bin on server", "ERROR_INTERNET_EXTENDED_ERROR",
-                        "127.0.0.1", "550 No such file or directory."));
+              Completed("Cannot open file missing.bin on server",
+                        "WinINet error ERROR_INTERNET_EXTENDED_ERROR", "127.0.0.1",
+                        "550 No such file or directory."));
     EXPECT_EQ(Failure<ENIL_FileNotFound>("empty.bin"),
-              Completed("Could not find the file empty.bin on the server",
-                        "Unregistered error code", "127.0.0.1",
+              Completed("Could not find the file empty.bin on the server", "", "127.0.0.1",
                         "125 Data connection already open. Transfer starting."));
 
     TNetLocation intruder(nullptr);
@@ -495,9 +515,9 @@ TEST_F(NetLocation, FtpFailuresCarryTheServersResponse) {
         intruder.Download("named.bin", local);
         FAIL() << "logged in with a wrong password";
     } catch (const ENIL_OpenService& e) {
-        EXPECT_EQ(e.Message(),
-                  Completed("Cannot connect to host 127.0.0.1", "ERROR_INTERNET_LOGIN_FAILURE",
-                            "127.0.0.1", "530 Authentication failed."));
+        EXPECT_EQ(e.Message(), Completed("Cannot connect to host 127.0.0.1",
+                                         "WinINet error ERROR_INTERNET_LOGIN_FAILURE", "127.0.0.1",
+                                         "530 Authentication failed."));
     }
 }
 
@@ -565,7 +585,7 @@ TEST_F(NetLocation, HttpsTrustsTheAuthorityAndRefusesASelfSignedCertificate) {
         // are not this server's.
         EXPECT_EQ(Failure<ENIL_HTTPSendRequest>("payload.bin"),
                   Completed("Cannot send request for file payload.bin to the server",
-                            "ERROR_INTERNET_INVALID_CA", "127.0.0.1", ""));
+                            "WinINet error ERROR_INTERNET_INVALID_CA", "127.0.0.1", ""));
         EXPECT_TRUE(blocks.empty());
 
         // Then one signed by the trusted authority.
