@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include <ole2.h>
 
@@ -242,6 +243,7 @@ void TCustomInstallFile::SetUniqueID(int v) {
         throw IECustomInstallFile("%s cannot take the UniqueID %d: it must lie between 0 and 1999",
                                   Name(), v);
     FUniqueID = v;
+    FUniqueIDAssigned = true;
 }
 
 void TCustomInstallFile::Loaded() {
@@ -255,6 +257,88 @@ void TCustomInstallFile::Loaded() {
     }
     program.UniqueIDs[static_cast<std::size_t>(FUniqueID)] = true;
     FOwnsUniqueID = true;
+}
+
+std::vector<TUniqueIDClash> FindUniqueIDClashes(const TComponent& root) {
+    std::vector<TUniqueIDClash> clashes;
+    std::map<int, TCustomInstallFile*> named;
+    for (int i = 0; i < root.ComponentCount(); ++i) {
+        auto* file = dynamic_cast<TCustomInstallFile*>(root.Components(i));
+        if (!file || !file->UniqueIDAssigned())
+            continue;
+        auto [at, added] = named.emplace(file->UniqueID(), file);
+        if (!added)
+            clashes.push_back({at->second, file});
+    }
+    return clashes;
+}
+
+namespace {
+
+// A destination written as an absolute folder: with a drive, or a UNC path.
+bool IsAbsoluteDir(const std::string& dir) {
+    return (dir.size() >= 2 && dir[1] == ':') || dir.rfind("\\\\", 0) == 0;
+}
+
+} // namespace
+
+void AssignProjectDefaults(TComponent& root) {
+    const std::vector<TUniqueIDClash> clashes = FindUniqueIDClashes(root);
+    if (!clashes.empty())
+        throw IECustomInstallFile("%s and %s both have the UniqueID %d: each file needs its own",
+                                  clashes[0].First->Name(), clashes[0].Second->Name(),
+                                  clashes[0].First->UniqueID());
+    EnsureStandardSpecifier(&root, TpsContainerArchiveFile::StaticClass());
+    EnsureStandardSpecifier(&root, TpsContainerDestDir::StaticClass());
+    TInstallProgram& program = InstallProgram();
+    TCustomPathSpecifier* containerDestDir = program.StandardSpecifiers.Find<TpsContainerDestDir>();
+    std::vector<TCustomInstallFile*> files;
+    for (int i = 0; i < root.ComponentCount(); ++i) {
+        // A shortcut in a shortcut folder goes into that folder.
+        if (auto* link = dynamic_cast<TInstallObject*>(root.Components(i));
+            link && link->RegisteredType() == rtShellLink && !link->DestDirType() &&
+            link->Container() && link->Container()->RegisteredType() == rtShellLinkGroup)
+            link->SetDestDirType(containerDestDir);
+        auto* object = dynamic_cast<TFileRelated*>(root.Components(i));
+        if (!object)
+            continue;
+        if (dynamic_cast<TFileRelated*>(object->Container())) {
+            if (!object->ArchiveFileType() && object->ArchiveFile().empty())
+                object->SetArchiveFileType(
+                    program.StandardSpecifiers.Find<TpsContainerArchiveFile>());
+            if (!object->DestDirType() && !IsAbsoluteDir(object->DestDir()))
+                object->SetDestDirType(containerDestDir);
+        }
+        if (auto* file = dynamic_cast<TCustomInstallFile*>(object)) {
+            if (file->DestName().empty())
+                file->SetDestName(file->FileName());
+            files.push_back(file);
+        }
+    }
+    // The numbers the files took when they were made are given back; the named ones are kept.
+    program.UniqueIDs.fill(false);
+    program.UniqueIDsReset = true;
+    for (TCustomInstallFile* file : files)
+        file->FOwnsUniqueID = false;
+    for (TCustomInstallFile* file : files)
+        if (file->UniqueIDAssigned()) {
+            program.UniqueIDs[static_cast<std::size_t>(file->UniqueID())] = true;
+            file->FOwnsUniqueID = true;
+        }
+    int next = 0;
+    for (TCustomInstallFile* file : files) {
+        if (file->UniqueIDAssigned())
+            continue;
+        while (next < UniqueIDCount && program.UniqueIDs[static_cast<std::size_t>(next)])
+            ++next;
+        if (next == UniqueIDCount)
+            throw IECustomInstallFile("%s cannot take a UniqueID: the project has more than %d "
+                                      "files",
+                                      file->Name(), UniqueIDCount);
+        file->SetUniqueID(next);
+        program.UniqueIDs[static_cast<std::size_t>(next)] = true;
+        file->FOwnsUniqueID = true;
+    }
 }
 
 void TCustomInstallFile::SetInfo(int uncompressedSize, TDateTime date, const std::string& version) {

@@ -51,9 +51,12 @@ public:
     // Increment the file's shared-DLL count.
     bool UpdateDLLCounter() const { return FUpdateDLLCounter; }
     void SetUpdateDLLCounter(bool v) { FUpdateDLLCounter = v; }
-    // The file's identifier in its archive (0 to 1999), stored with every file.
+    // The file's identifier in its archive (0 to 1999), stored with every file. A project may
+    // leave it out: AssignProjectDefaults then gives the file the lowest number no other takes.
     int UniqueID() const { return FUniqueID; }
     void SetUniqueID(int v);
+    // The project (or a program) gave the UniqueID.
+    bool UniqueIDAssigned() const { return FUniqueIDAssigned; }
 
     TInstallFileNotifyEvent OnAfterCompress, OnAfterCopy, OnAfterInstall;
     TInstallFileNotifyEvent OnBeforeCompress, OnBeforeCopy, OnBeforeInstall;
@@ -167,6 +170,8 @@ private:
     TInstallFileState FState = TInstallFileState::ifsNone;
     int FUniqueID = 0;
     bool FOwnsUniqueID = false; // the number is this file's in the program's table
+    bool FUniqueIDAssigned = false;
+    friend void AssignProjectDefaults(rtl::TComponent& root);
     std::string FVersion;
 
     bool FActiveX = false;
@@ -192,5 +197,26 @@ public:
 // ... EIRCannotWriteValue when none can.
 void AddUninstallLogEntry(const std::string& key, const std::string& list, const std::string& value,
                           bool alternatives);
+
+// Two files of a project that name the same UniqueID.
+struct TUniqueIDClash {
+    TCustomInstallFile* First;
+    TCustomInstallFile* Second;
+};
+std::vector<TUniqueIDClash> FindUniqueIDClashes(const rtl::TComponent& root);
+
+// The defaults a project need not repeat, applied by the author tool to a project it has read
+// (and whose folder includes it has expanded), so that the stamped project states them:
+// - a file or group in a file container takes the container's archive (psContainerArchiveFile)
+//   when it names no ArchiveFileType and no ArchiveFile, and the container's directory
+//   (psContainerDestDir) when it names no DestDirType and its DestDir is empty or begins with
+//   a backslash (a DestDir with a drive or a UNC path stays absolute, as it always was);
+// - a shortcut in a shortcut folder without DestDirType goes into the folder
+//   (psContainerDestDir);
+// - a file without DestName gets its FileName;
+// - a file without UniqueID gets the lowest number that no file of the project names, in the
+//   order the files were created.
+// Two files naming the same UniqueID fail with IECustomInstallFile naming both.
+void AssignProjectDefaults(rtl::TComponent& root);
 
 } // namespace bw

@@ -191,7 +191,7 @@ void TComponent::Notification(TComponent* component, TOperation operation) {
 }
 
 void TComponent::Loaded() {
-    FState &= ~unsigned(csLoading);
+    EndLoading();
 }
 
 void TComponent::InsertChild(TComponent* child) {

@@ -76,6 +76,8 @@ public:
     bool IsDesigning() const { return (FState & csDesigning) != 0; }
     bool IsDestroying() const { return (FState & csDestroying) != 0; }
     void BeginLoading() { FState |= csLoading; }
+    // Ends the loading state without the Loaded step (a tool that edits what it read).
+    void EndLoading() { FState &= ~unsigned(csLoading); }
     // Sets or clears design mode for this component and everything it owns.
     void SetDesigning(bool designing);
     // Marks this component and everything it owns as being destroyed.

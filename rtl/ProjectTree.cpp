@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace rtl {
 
@@ -327,9 +328,11 @@ public:
 
     TObjectNode ParseRoot() {
         TObjectNode root = ParseObject(0);
-        if (FToken.Kind != TTokenKind::EndOfFile)
+        if (FToken.Kind != TTokenKind::EndOfFile) {
+            FailAtMisplacedEnd();
             Fail(FToken.Pos,
                  Format("end of file expected after the root object, found %s", Describe(FToken)));
+        }
         return root;
     }
 
@@ -338,6 +341,17 @@ private:
 
     [[noreturn]] void Fail(TSourcePos pos, const std::string& text) const {
         throw EProjectError(FLexer.File(), pos, text);
+    }
+
+    // A text whose 'end's do not pair with its objects shows it first where an 'end' stands in
+    // another column than the object it closes: an 'end' is missing, or one too many, above it.
+    // The failure that follows (at the end of the file, or after the root) is reported there.
+    void FailAtMisplacedEnd() const {
+        if (FMisplacedEnd)
+            Fail(FMisplacedEnd->EndPos,
+                 Format("this 'end' closes object %s (begun at line %d) but stands in another "
+                        "column: an 'end' is missing, or one too many, above it",
+                        FMisplacedEnd->Name, FMisplacedEnd->ObjectPos.Line));
     }
 
     static std::string Describe(const TToken& t) {
@@ -394,6 +408,8 @@ private:
         node.ClassName = ExpectIdentifier("a class name").Text;
         for (;;) {
             if (IsKeyword("end")) {
+                if (FToken.Pos.Column != node.Pos.Column && !FMisplacedEnd)
+                    FMisplacedEnd = TMisplacedEnd{FToken.Pos, node.Name, node.Pos};
                 Advance();
                 return node;
             }
@@ -402,6 +418,7 @@ private:
             } else if (FToken.Kind == TTokenKind::Identifier) {
                 node.Properties.push_back(ParseProperty(depth));
             } else if (FToken.Kind == TTokenKind::EndOfFile) {
+                FailAtMisplacedEnd();
                 Fail(FToken.Pos, Format("unterminated object %s (begun at line %d): 'end' expected",
                                         node.Name, node.Pos.Line));
             } else {
@@ -535,6 +552,12 @@ private:
     }
 
     TLexer FLexer;
+    struct TMisplacedEnd {
+        TSourcePos EndPos;
+        std::string Name; // of the object it closes
+        TSourcePos ObjectPos;
+    };
+    std::optional<TMisplacedEnd> FMisplacedEnd; // the first one
     TToken FToken;
 };
 

@@ -199,66 +199,38 @@ def ensure_payload(work):
 # ---- Our project and NSIS's script
 
 def project_text(payload, files):
-    """The project: the engine installs into <folder of setup.exe>\\installed; one file group
-    per payload folder (nested like the folders), one TInstallFile per file; every group and
-    file goes into the engine's archive files.1. The wizard shows a welcome and a licence page
-    before and a completion page after the installation (none with -q)."""
-    lines = ["object Form1: TForm1",
-             "  ApplicationTitle = '%s'" % PRODUCT,
-             "  object Install1: TInstall",
-             "    DestDirType = psInstallSource",
-             "    DestDir = '\\installed'",
-             "    AutoMaximizeWindow = False",
-             "    Information.ProductName = '%s'" % PRODUCT,
-             "  end",
-             "  object psInstallSource: TpsInstallSource",
-             "  end",
-             "  object psContainerArchiveFile: TpsContainerArchiveFile",
-             "  end",
-             "  object psContainerDestDir: TpsContainerDestDir",
-             "  end",
-             "  object BeforeInstall: TDialogManager",
-             "    Container = Install1",
-             "    LicenseText = '%s'" % LICENCE.replace("'", "''"),
-             "  end",
-             "  object AfterGoodInstall: TDialogManager",
-             "    Container = Install1",
-             "    ManagerType = dmAfterGoodInstall",
-             "  end"]
-    groups = {"": "Install1"}
-    base = os.path.basename(payload)
-
-    def group_of(folder):
-        if folder in groups:
-            return groups[folder]
-        parent, _, name = folder.rpartition("/")
-        container = group_of(parent)
-        ident = "G%d" % len(groups)
-        groups[folder] = ident
-        lines.extend(["  object %s: TInstallFileGroup" % ident,
-                      "    Container = %s" % container,
-                      "    GroupName = '%s'" % name,
-                      "    ArchiveFileType = psContainerArchiveFile",
-                      "    DestDirType = psContainerDestDir",
-                      "    DestDir = '\\%s'" % name,
-                      "  end"])
-        return ident
-
-    for i, rel in enumerate(files):
-        folder, _, name = rel.rpartition("/")
-        container = group_of(folder)
-        source_dir = "\\".join([base] + (folder.split("/") if folder else []))
-        lines.extend(["  object F%d: TInstallFile" % i,
-                      "    Container = %s" % container,
-                      "    IncludeFromDir = '%s'" % source_dir,
-                      "    FileName = '%s'" % name,
-                      "    DestName = '%s'" % name,
-                      "    ArchiveFileType = psContainerArchiveFile",
-                      "    DestDirType = psContainerDestDir",
-                      "    UniqueID = %d" % i,
-                      "  end"])
-    lines.append("end")
-    return "\n".join(lines) + "\n", len(groups) - 1
+    """The project: the engine installs into <folder of setup.exe>\\installed, and one file group
+    includes the payload folder whole (the author tool expands it into a group per subfolder and
+    a file per file, all in the engine's archive files.1). The wizard shows a welcome and a
+    licence page before and a completion page after the installation (none with -q). The number
+    of folders is returned beside the text."""
+    folders = {f.rpartition("/")[0] for f in files} - {""}
+    folders |= {"/".join(f.split("/")[:n]) for f in folders for n in range(1, f.count("/") + 1)}
+    text = """object Form1: TForm1
+  ApplicationTitle = '%s'
+  object Install1: TInstall
+    DestDirType = psInstallSource
+    DestDir = '\\installed'
+    AutoMaximizeWindow = False
+    Information.ProductName = '%s'
+  end
+  object psInstallSource: TpsInstallSource
+  end
+  object Payload: TInstallFileGroup
+    Container = Install1
+    IncludeFolder = '%s'
+  end
+  object BeforeInstall: TDialogManager
+    Container = Install1
+    LicenseText = '%s'
+  end
+  object AfterGoodInstall: TDialogManager
+    Container = Install1
+    ManagerType = dmAfterGoodInstall
+  end
+end
+""" % (PRODUCT, PRODUCT, os.path.basename(payload), LICENCE.replace("'", "''"))
+    return text, len(folders)
 
 
 def nsis_script(payload, out_exe, licence):

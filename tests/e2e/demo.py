@@ -109,7 +109,9 @@ class Demo:
         an error that quotes it. Then reads the window of the program started after the
         installation and closes it. Returns the setup's Result and that window. BEFORE: see
         walk_wizard."""
-        with self.wine.start(setup) as program:
+        # The user's Windows speaks English, whatever the host's locale: the wizard starts in the
+        # user's language, and the walk below reads its titles.
+        with self.wine.start(setup, env={"LC_ALL": "C.UTF-8"}) as program:
             try:
                 self.walk_wizard(before)
                 result = program.wait(180)

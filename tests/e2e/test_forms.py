@@ -52,8 +52,13 @@ class FormsUnderTheRobot(unittest.TestCase):
         window = self.wine.window(*FORM)
         by_text = {c.text: c for c in window.controls}
         # Where the form text puts them: the OK button in the bottom panel, 44 high, of a client
-        # area 420 high (this prefix runs at 96 DPI).
-        self.assertEqual(by_text["OK"].rect, (352, 420 - 44 + 10, 75, 27))
+        # area 420 high, at 96 DPI and scaled to the prefix's.
+        dpi = self.wine.dpi()
+
+        def scaled(pixels):  # as MulDiv rounds
+            return (pixels * dpi + 48) // 96
+        self.assertEqual(by_text["OK"].rect, (scaled(352), scaled(420) - scaled(44) + scaled(10),
+                                              scaled(75), scaled(27)))
         self.assertEqual(by_text["&Include samples"].checked, 1)
         self.assertEqual((by_text["&Yes"].checked, by_text["N&o"].checked), (0, 1))
         progress = self.control(FORM, cls="msctls_progress32")

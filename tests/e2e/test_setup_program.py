@@ -66,8 +66,10 @@ class AuthorTool(WithTools):
         self.assertIn("  '4;< Précédent'\n", french.out)
         self.assertIn("  '11;Il est vivement recommandé de quitter tous les programmes Windows",
                       french.out)
-        project = self.write("french.bwp", "object Form1: TForm1\n  object MainTranslator: "
-                             "TTranslator\n" + french.out + "  end\nend\n")
+        # (A project without engine is an error of check: it has nothing to build.)
+        project = self.write("french.bwp", "object Form1: TForm1\n  object Install1: TInstall\n"
+                             "  end\n  object MainTranslator: TTranslator\n" + french.out +
+                             "  end\nend\n")
         checked = self.tool_run("check", project)
         self.assertEqual(checked.rc, 0, checked)
 
@@ -165,14 +167,15 @@ class SetupProgram(WithTools):
         # Damage the carried project in place: the same length, a misspelt property.
         with open(exe, "rb") as f:
             data = f.read()
-        marker = b"  Position = poScreenCenter"
+        # The program's own form texts hold other captions, but none this one.
+        marker = b"  Caption = 'Hello Setup'"
         self.assertEqual(data.count(marker), 1)
         with open(exe, "wb") as f:
-            f.write(data.replace(marker, b"  Positoin = poScreenCenter"))
+            f.write(data.replace(marker, b"  Captoin = 'Hello Setup'"))
         process = self.start(exe)
         box = self.wine.window("--class", "#32770", "--title", "Hello Installation")
         text = "\n".join(c.text for c in box.controls)
-        self.assertRegex(text, r"the installation project:\d+:3: unknown property Positoin of TForm1 \(object Form1\)")
+        self.assertRegex(text, r"the installation project:\d+:3: unknown property Captoin of TForm1 \(object Form1\)")
         self.assertEqual(self.wine.robot("click", "--class", "#32770", "--button", "OK").rc, 0)
         self.assertEqual(process.wait(60).rc, 1)
 

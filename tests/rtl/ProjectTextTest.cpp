@@ -176,6 +176,16 @@ TEST_F(ProjectText, ErrorsNameFileLineColumnAndWhatWasExpected) {
          "demo.bwp:2:11: integer 99999999999999999999 is out of range"},
         {"object R: TTestRoot\nend\nextra",
          "demo.bwp:3:1: end of file expected after the root object, found 'extra'"},
+        // An 'end' missing inside is reported where the wrong object is closed, not at the end
+        // of the file; one too many likewise.
+        {"object R: TTestRoot\n  object W: TWidget\n    object V: TWidget\n  end\n  object "
+         "U: TWidget\n  end\nend\n",
+         "demo.bwp:4:3: this 'end' closes object V (begun at line 3) but stands in another "
+         "column: an 'end' is missing, or one too many, above it"},
+        {"object R: TTestRoot\n  object W: TWidget\n  end\n  end\n  object U: TWidget\n  "
+         "end\nend\n",
+         "demo.bwp:4:3: this 'end' closes object R (begun at line 1) but stands in another "
+         "column: an 'end' is missing, or one too many, above it"},
         {"object R: TTestRoot\n  object W: TWidget\n    object X: TTestRoot\n    end\n  end\nend",
          "demo.bwp:3:5: TWidget W cannot contain the object X"},
     };

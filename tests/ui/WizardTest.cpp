@@ -275,6 +275,20 @@ namespace {
 
 using translation::TTranslator;
 
+// A dialog component around a form of the program's, as a project may place one.
+class TTestDialog : public TCustomBaseInstallDlg {
+public:
+    RTL_DECLARE_CLASS()
+    using TCustomBaseInstallDlg::TCustomBaseInstallDlg;
+    const rtl::TClassInfo& DialogClass() const override { return TBaseBrackwenForm::StaticClass(); }
+};
+
+rtl::TClassInfo& TTestDialog::StaticClass() {
+    static rtl::TClassInfo info = rtl::DefineClass<TTestDialog>(
+        "TTestDialog", TCustomBaseInstallDlg::StaticClass(), [](auto&) {});
+    return info;
+}
+
 class LanguagePageTest : public WizardTest {
 protected:
     void SetUp() override {
@@ -392,6 +406,14 @@ TEST_F(LanguagePageTest, AClickOrAnArrowKeySwitchesEveryOpenFormAtOnce) {
     ASSERT_NE(page, nullptr);
     TBaseInstallForm* welcome = chain->Pages(1);
     forms::TStringGrid* grid = page->LanguageGrid();
+    // Beside the chain: a form the program made and does not show, and a dialog component's
+    // form (which is not in the program's form list: the component translates it).
+    TBaseBrackwenForm hidden(nullptr);
+    hidden.SetCaption("Welcome");
+    auto* dialog = Make<TTestDialog>("Dialog", Engine);
+    forms::TForm dialogForm(nullptr);
+    dialogForm.SetCaption("Cancel");
+    dialog->SetForm(&dialogForm);
     EXPECT_EQ(Cells(*page), (std::vector<std::string>{"English", "French", "German", ""}));
     EXPECT_EQ(chain->Caption(), "Select a language");
 
@@ -405,6 +427,9 @@ TEST_F(LanguagePageTest, AClickOrAnArrowKeySwitchesEveryOpenFormAtOnce) {
     EXPECT_EQ(Text(*welcome, "Label10"),
               "Ce programme va installer le logiciel sur votre ordinateur.");
     EXPECT_EQ(welcome->TextLanguage(), TBrkwLanguage::blFrench);
+    EXPECT_EQ(hidden.Caption(), "Bienvenue");
+    EXPECT_EQ(dialogForm.Caption(), "Annuler");
+    EXPECT_EQ(dialog->TextLanguage(), TBrkwLanguage::blFrench);
     EXPECT_TRUE(grid->Enabled());
     EXPECT_EQ(Application.Cursor(), forms::TCursor::crDefault);
 
@@ -417,6 +442,8 @@ TEST_F(LanguagePageTest, AClickOrAnArrowKeySwitchesEveryOpenFormAtOnce) {
     EXPECT_EQ(page->CancelBtn()->Caption(), "Abbrechen");
     EXPECT_EQ(welcome->Caption(), "Willkommen");
     EXPECT_EQ(Text(*welcome, "Label10"), "Dieses Programm installiert die Software.");
+    EXPECT_EQ(hidden.Caption(), "Willkommen");
+    EXPECT_EQ(dialogForm.Caption(), "Abbrechen");
 
     // The current flag clicked again translates once more, with no visible change.
     ClickCell(*grid, 0, 1);
@@ -424,6 +451,7 @@ TEST_F(LanguagePageTest, AClickOrAnArrowKeySwitchesEveryOpenFormAtOnce) {
     EXPECT_EQ(welcome->Caption(), "Willkommen");
     EXPECT_EQ(chain->Caption(), "Wählen Sie eine Sprache");
 
+    dialog->SetForm(nullptr);
     // Next, then Back: the page shows the current language selected again.
     chain->NextPage();
     EXPECT_EQ(chain->Caption(), "Willkommen");

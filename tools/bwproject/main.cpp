@@ -1,15 +1,19 @@
 // bwproject: the author's tool for installation projects.
 //
-//   bwproject check PROJECT                   read the project as the setup program will
-//   bwproject stamp PROJECT SETUP_EXE OUT_EXE  check, then write it into a copy of a setup program
-//   bwproject show EXE                         print the project an executable carries
+//   bwproject check PROJECT                   report what would fail or surprise later
+//   bwproject stamp PROJECT SETUP_EXE OUT_EXE  expand the project into a copy of a setup program
+//   bwproject show FILE                        print the project a program, a distribution or a
+//                                              project text (expanded) stands for
 //   bwproject build PROJECT BUILD_DIR          stamp, then build the distribution into BUILD_DIR
 //   bwproject language TABLE                   print a language table as a project's lines
 //
-// Exit codes: 0 done, 1 the project or executable is at fault, 2 wrong usage.
+// Exit codes: 0 done (check: no errors), 1 the project or executable is at fault (check: an
+// error), 2 wrong usage.
 #include "app/MainForm.h"
 #include "app/ProjectResource.h"
+#include "archive/cmp_TBrkwCompress.h"
 #include "components/cmp_TInstallContainer.h"
+#include "components/cmp_TInstallFile.h"
 #include "engine/cmp_TInstall.h"
 #include "net/cmp_TNetInstallLocation.h"
 #include "rtl/ProjectReader.h"
@@ -17,14 +21,18 @@
 #include "system/SystemProgram.h"
 #include "translate/cmp_TTranslator.h"
 #include "common/routines_API.h"
+#include "common/routines_Strings.h"
+#include "tools/bwproject/Project.h"
 #include "ui/dlgcmp_TBaseDlg.h"
 
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace {
@@ -35,16 +43,20 @@ using bw::Widen;
 const char kUsage[] =
     "Usage:\n"
     "  bwproject check PROJECT\n"
-    "      Reads PROJECT as the setup program will; reports each error as\n"
-    "      FILE:LINE:COLUMN: message.\n"
+    "      Reads PROJECT as the setup program will and reports what would fail or\n"
+    "      surprise later, each as FILE:LINE:COLUMN: error|warning: OBJECT: text.\n"
+    "      Warnings alone end with 0, errors with 1.\n"
     "  bwproject stamp PROJECT SETUP_EXE OUT_EXE\n"
-    "      Checks PROJECT, resolves its relative source paths against the\n"
-    "      project's folder, and writes it into OUT_EXE, a copy of SETUP_EXE.\n"
-    "  bwproject show EXE\n"
-    "      Prints the project that EXE carries, in the project text format.\n"
+    "      Reads PROJECT, resolves its relative source paths against the project's\n"
+    "      folder, expands its folder includes, fills in its defaults, and writes\n"
+    "      it into OUT_EXE, a copy of SETUP_EXE.\n"
+    "  bwproject show FILE\n"
+    "      Prints the project that FILE carries (a stamped setup program or a\n"
+    "      distribution's setup.exe), or the project text FILE as stamping makes it.\n"
     "  bwproject build PROJECT BUILD_DIR\n"
     "      Stamps PROJECT into the setup program beside this tool and runs it with\n"
     "      -b: the distribution (setup.exe, setup.1, files.1) goes to BUILD_DIR.\n"
+    "      Prints the files, their sizes, the archive's ratio and the time taken.\n"
     "      A failed build says why on standard error and leaves BUILD_DIR as it was.\n"
     "  bwproject language TABLE\n"
     "      Reads the language table TABLE (brki<Language>.txt, in UTF-8 with a\n"
@@ -53,7 +65,8 @@ const char kUsage[] =
     "  bwproject classes\n"
     "      Prints the reference of every class a project may name (Markdown).\n"
     "  bwproject --help\n"
-    "Exit codes: 0 done, 1 the project or executable is at fault, 2 wrong usage.\n";
+    "Exit codes: 0 done, 1 the project or executable is at fault (check: an\n"
+    "error), 2 wrong usage.\n";
 
 struct TUsageError {
     std::string Message;
@@ -65,37 +78,6 @@ void Print(FILE* stream, const std::string& text) {
     fflush(stream);
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(Widen(path).c_str(), std::ios::binary);
-    if (!in)
-        throw rtl::Exception(rtl::Format("Cannot read %s", path));
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::unique_ptr<app::TForm1> LoadProject(const std::string& path) {
-    auto form = std::make_unique<app::TForm1>(nullptr);
-    rtl::TReadOptions options;
-    options.FileName = path;
-    options.CallLoaded = false; // the author's machine runs nothing of the project
-    options.Designing = true;
-    rtl::ReadProject(rtl::ParseProject(ReadFile(path), path), *form, options);
-    return form;
-}
-
-// The folder of a file, from its full path.
-std::string FolderOf(const std::string& path) {
-    std::wstring full(MAX_PATH * 4, L'\0');
-    wchar_t* namePart = nullptr;
-    const DWORD n = GetFullPathNameW(Widen(path).c_str(), static_cast<DWORD>(full.size()),
-                                     full.data(), &namePart);
-    if (n == 0 || n >= full.size() || !namePart)
-        throw rtl::Exception(rtl::Format("Cannot find the folder of %s", path));
-    full.resize(static_cast<std::size_t>(namePart - full.data()));
-    return Narrow(full);
-}
-
 bool HasEngine(const app::TForm1& form) {
     for (int i = 0; i < form.ComponentCount(); ++i)
         if (dynamic_cast<bw::TCustomInstall*>(form.Components(i)))
@@ -103,15 +85,30 @@ bool HasEngine(const app::TForm1& form) {
     return false;
 }
 
-int Check(const std::string& project) {
-    auto form = LoadProject(project);
-    Print(stdout, rtl::Format("%s: no errors (%d components)\n", project, form->ComponentCount()));
-    return 0;
+// Each finding as FILE:LINE:COLUMN: error|warning: OBJECT: text, then a summary line; exit code
+// 1 when there is an error, 0 otherwise (warnings alone pass).
+int Check(const std::string& path) {
+    bwproject::TProject project = bwproject::ReadProjectFile(path);
+    const std::vector<bwproject::TFinding> findings = bwproject::CheckProject(project);
+    int errors = 0;
+    for (const bwproject::TFinding& f : findings) {
+        errors += f.Error ? 1 : 0;
+        Print(stdout, rtl::Format("%s:%d:%d: %s: %s: %s\n", path, f.Pos.Line, f.Pos.Column,
+                                  f.Error ? "error" : "warning", f.Object, f.Text));
+    }
+    const int components = project.Form->ComponentCount();
+    if (findings.empty())
+        Print(stdout, rtl::Format("%s: no errors (%d components)\n", path, components));
+    else
+        Print(stdout, rtl::Format("%s: %d error(s), %d warning(s) (%d components)\n", path, errors,
+                                  static_cast<int>(findings.size()) - errors, components));
+    return errors ? 1 : 0;
 }
 
-int Stamp(const std::string& project, const std::string& setupExe, const std::string& outExe) {
-    auto form = LoadProject(project);
-    rtl::ResolvePathProperties(*form, FolderOf(project));
+// Writes the expanded Project into OutExe, a copy of SetupExe.
+void StampInto(const bwproject::TProject& project, const std::string& setupExe,
+               const std::string& outExe) {
+    app::TForm1* form = project.Form.get();
     // A licence named by its file travels inside the program.
     for (int i = 0; i < form->ComponentCount(); ++i)
         if (auto* manager = dynamic_cast<bw::TDialogManager*>(form->Components(i)))
@@ -120,8 +117,33 @@ int Stamp(const std::string& project, const std::string& setupExe, const std::st
         throw rtl::Exception(rtl::Format("Cannot copy %s to %s (error %d)", setupExe, outExe,
                                          static_cast<int>(GetLastError())));
     app::WriteProjectResources(outExe, rtl::WriteProjectText(*form), form->ApplicationTitle());
-    Print(stdout, rtl::Format("%s: stamped into %s\n", project, outExe));
+}
+
+int Stamp(const std::string& path, const std::string& setupExe, const std::string& outExe) {
+    bwproject::TProject project = bwproject::ReadProjectFile(path);
+    bwproject::Expand(project);
+    StampInto(project, setupExe, outExe);
+    Print(stdout, rtl::Format("%s: stamped into %s\n", path, outExe));
     return 0;
+}
+
+std::int64_t FileSize(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return static_cast<std::int64_t>(data.nFileSizeLow) |
+           (static_cast<std::int64_t>(data.nFileSizeHigh) << 32);
+}
+
+// 1234567 as "1,234,567".
+std::string Grouped(std::int64_t n) {
+    std::string digits = std::to_string(n), out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return out;
 }
 
 // The full path of a file or folder.
@@ -150,7 +172,9 @@ void CopyInto(const std::string& source, const std::string& target) {
 
 // Starts Program with Parameters through the shell, which asks for the administrator's rights
 // the setup program's manifest requires, and waits for its end; its exit code.
-DWORD RunAndWait(const std::string& program, const std::string& parameters) {
+// Progress is told the seconds gone while the program runs, once a second.
+DWORD RunAndWait(const std::string& program, const std::string& parameters,
+                 const std::function<void(int)>& progress) {
     const std::wstring file = Widen(program), args = Widen(parameters);
     SHELLEXECUTEINFOW info{};
     info.cbSize = sizeof info;
@@ -161,7 +185,8 @@ DWORD RunAndWait(const std::string& program, const std::string& parameters) {
     if (!ShellExecuteExW(&info) || !info.hProcess)
         throw rtl::Exception(
             rtl::Format("Cannot start %s (error %d)", program, static_cast<int>(GetLastError())));
-    WaitForSingleObject(info.hProcess, INFINITE);
+    for (int seconds = 1; WaitForSingleObject(info.hProcess, 1000) == WAIT_TIMEOUT; ++seconds)
+        progress(seconds);
     DWORD code = 1;
     GetExitCodeProcess(info.hProcess, &code);
     CloseHandle(info.hProcess);
@@ -188,10 +213,13 @@ struct TStage {
 
 int Build(const std::string& project, const std::string& buildDirArg) {
     // Without an engine the setup program would only show its window: nothing would be built.
-    if (!HasEngine(*LoadProject(project)))
+    const DWORD started = GetTickCount();
+    bwproject::TProject read = bwproject::ReadProjectFile(project);
+    bwproject::Expand(read);
+    if (!HasEngine(*read.Form))
         throw rtl::Exception(
             rtl::Format("%s has no TInstall component: there is nothing to build", project));
-    const std::string toolkit = FolderOf(bw::ThisModuleFileName());
+    const std::string toolkit = bwproject::FolderOf(bw::ThisModuleFileName());
     const std::string setupProgram = toolkit + "bwsetup.exe";
     const std::string buildDir = FullPath(buildDirArg);
     for (const char* name : {"bwsetup.exe", "B32V35.TXT", "BrackwenLoadProgram.exe"})
@@ -218,7 +246,7 @@ int Build(const std::string& project, const std::string& buildDirArg) {
     std::string base = project.substr(project.find_last_of("\\/:") + 1);
     base = base.substr(0, base.find_last_of('.')) + ".exe";
     const std::string program = stage.Add(base);
-    Stamp(project, setupProgram, program);
+    StampInto(read, setupProgram, program);
     // setup.1 records the program's time: the time of its sources, not of this run.
     FILETIME time = LastWriteTime(project);
     const FILETIME setupTime = LastWriteTime(setupProgram);
@@ -239,11 +267,19 @@ int Build(const std::string& project, const std::string& buildDirArg) {
     const std::string report = stage.Add("BUILD.ERR");
     std::ofstream(Widen(inf).c_str(), std::ios::binary) << buildDir << "\r\n" << report << "\r\n";
 
-    const DWORD code = RunAndWait(program, "-b");
+    // A progress line on a terminal only: a file or pipe gets the report alone.
+    DWORD mode = 0;
+    const bool terminal = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+    const DWORD code = RunAndWait(program, "-b", [&](int seconds) {
+        if (terminal)
+            Print(stdout, rtl::Format("\rbuilding %s: %d s", project, seconds));
+    });
+    if (terminal) // the progress line goes again
+        Print(stdout, "\r" + std::string(79, ' ') + "\r");
     if (code != 0) {
         std::string reason;
         try {
-            reason = ReadFile(report);
+            reason = bwproject::ReadText(report);
         } catch (const rtl::Exception&) {
             reason = rtl::Format("the setup program ended with exit code %d and gave no reason",
                                  static_cast<int>(code));
@@ -252,28 +288,100 @@ int Build(const std::string& project, const std::string& buildDirArg) {
         return 1;
     }
     madeDirectory.Keep = true;
-    Print(stdout, rtl::Format("%s: built into %s\n", project, buildDir));
-    for (const char* name : {"setup.exe", "setup.1", "files.1"}) {
-        WIN32_FILE_ATTRIBUTE_DATA data;
-        if (GetFileAttributesExW(Widen(buildDir + "\\" + name).c_str(), GetFileExInfoStandard,
-                                 &data))
-            Print(stdout, rtl::Format("  %s  %d bytes\n", name,
-                                      static_cast<std::int64_t>(data.nFileSizeLow) |
-                                          (static_cast<std::int64_t>(data.nFileSizeHigh) << 32)));
-    }
+    Print(stdout, rtl::Format("%s: built into %s in %.1f s\n", project, buildDir,
+                              (GetTickCount() - started) / 1000.0));
+    for (const char* name : {"setup.exe", "setup.1", "files.1"})
+        if (GetFileAttributesW(Widen(buildDir + "\\" + name).c_str()) != INVALID_FILE_ATTRIBUTES) {
+            const std::string size = Grouped(FileSize(buildDir + "\\" + name));
+            Print(stdout, "  " + std::string(name) + std::string(10 - std::strlen(name), ' ') +
+                              std::string(size.size() < 12 ? 12 - size.size() : 0, ' ') + size +
+                              " bytes\n");
+        }
+    // What the project's files came to in their archive.
+    int files = 0;
+    std::int64_t sources = 0;
+    for (int i = 0; i < read.Form->ComponentCount(); ++i)
+        if (auto* file = dynamic_cast<bw::TCustomInstallFile*>(read.Form->Components(i)))
+            if (file->Include()) {
+                ++files;
+                sources += FileSize(file->SourcePath());
+            }
+    const std::int64_t archived = FileSize(buildDir + "\\files.1");
+    if (files > 0 && archived > 0)
+        Print(stdout, rtl::Format("  %d files, %s bytes compressed to %s (%d%%)\n", files,
+                                  Grouped(sources), Grouped(archived),
+                                  static_cast<int>(sources ? archived * 100 / sources : 100)));
     return 0;
 }
 
-int Show(const std::string& exe) {
+std::optional<std::string> ProjectOfProgram(const std::string& exe) {
     HMODULE module = LoadLibraryExW(Widen(exe).c_str(), nullptr,
                                     LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     if (!module)
         throw rtl::Exception(rtl::Format("Cannot open %s as a Windows program (error %d)", exe,
                                          static_cast<int>(GetLastError())));
-    const std::optional<std::string> text = bw::ReadTextResource(module, app::kProjectResource);
+    std::optional<std::string> text = bw::ReadTextResource(module, app::kProjectResource);
     FreeLibrary(module);
+    return text;
+}
+
+// A distribution's setup.exe carries no project itself: the setup program that does is the
+// first file of setup.1, appended to setup.exe (found through the extraction info block at its
+// end) or beside it. It is unpacked into a folder of its own for the reading.
+std::optional<std::string> ProjectOfDistribution(const std::string& exe) {
+    const std::string bytes = bwproject::ReadText(exe);
+    constexpr std::size_t kInfoSize = 56;
+    std::string archive = bwproject::FolderOf(exe) + "setup.1";
+    std::int32_t offset = 0;
+    if (bytes.size() >= kInfoSize) {
+        const char* info = bytes.data() + bytes.size() - kInfoSize;
+        if (info[0] == 14 && std::memcmp(info + 1, "SELFEXTRACTING", 14) == 0) {
+            std::memcpy(&offset, info + 16, 4);
+            archive = exe;
+        }
+    }
+    if (GetFileAttributesW(Widen(archive).c_str()) == INVALID_FILE_ATTRIBUTES)
+        return std::nullopt;
+    bw::TBrkwCompress engine(nullptr);
+    engine.SetCompressedFile(archive);
+    engine.SetOffset(offset);
+    if (engine.FileCount() == 0)
+        return std::nullopt;
+    bw::TlzhFileStats stats;
+    engine.GetFileStats(0, stats);
+    const std::string temp = bw::CreateTempBatchName(false) + ".d";
+    if (!CreateDirectoryW(Widen(temp).c_str(), nullptr))
+        throw rtl::Exception(rtl::Format("Cannot create the folder %s", temp));
+    const std::string program = temp + "\\" + bw::ExtractFileName(stats.FileName);
+    struct TCleanUp {
+        std::string Dir, File;
+        ~TCleanUp() {
+            DeleteFileW(Widen(File).c_str());
+            RemoveDirectoryW(Widen(Dir).c_str());
+        }
+    } cleanUp{temp, program};
+    engine.SetFilesToProcess(rtl::TStringList{stats.FileName});
+    engine.SetExtractDirectory(temp);
+    engine.SetOverwrite(bw::TOverwriteType::owAlways);
+    engine.ExtractFiles();
+    return ProjectOfProgram(program);
+}
+
+// The project a program or distribution carries, or the project text at Path as stamping
+// would make it (folder includes expanded, defaults filled in).
+int Show(const std::string& path) {
+    const std::string bytes = bwproject::ReadText(path);
+    if (bytes.rfind("MZ", 0) != 0) {
+        bwproject::TProject project = bwproject::ReadProjectFile(path);
+        bwproject::Expand(project);
+        Print(stdout, rtl::WriteProjectText(*project.Form));
+        return 0;
+    }
+    std::optional<std::string> text = ProjectOfProgram(path);
     if (!text)
-        throw rtl::Exception(rtl::Format("%s carries no installation project", exe));
+        text = ProjectOfDistribution(path);
+    if (!text)
+        throw rtl::Exception(rtl::Format("%s carries no installation project", path));
     Print(stdout, *text);
     return 0;
 }
@@ -380,7 +488,7 @@ int Language(const std::string& path) {
             "translator (brkiFrench.txt, brkiJapanese.txt, ...)",
             path));
     try {
-        language->Strings()->LoadFromBytes(ReadFile(path));
+        language->Strings()->LoadFromBytes(bwproject::ReadText(path));
     } catch (const rtl::Exception& e) {
         throw rtl::Exception(path + ": " + e.Message());
     }
