@@ -10,9 +10,11 @@
 #include "ui/ordlg_BadInstallForm.h"
 #include "ui/ordlg_ChangeDisk.h"
 #include "ui/ordlg_CopyFile.h"
+#include "ui/ordlg_FileGroupSelect.h"
 #include "ui/ordlg_GoodInstallForm.h"
 #include "ui/ordlg_License.h"
 #include "ui/ordlg_Reboot.h"
+#include "ui/ordlg_SelectFolder.h"
 #include "ui/ordlg_SelectLanguage.h"
 #include "ui/ordlg_WelcomeDlg.h"
 
@@ -24,6 +26,8 @@ void RegisterStandardDialogs() {
     bw::RegisterBaseInstallForm(bw::TSelectLanguageForm::StaticClass(), nullptr);
     bw::RegisterBaseInstallForm(bw::TWelcomeForm::StaticClass(), nullptr);
     bw::RegisterBaseInstallForm(bw::TLicenseForm::StaticClass(), nullptr);
+    bw::RegisterBaseInstallForm(bw::TFileGroupSelectForm::StaticClass(), nullptr);
+    bw::RegisterBaseInstallForm(bw::TSelectFolderForm::StaticClass(), nullptr);
     bw::RegisterBaseInstallForm(bw::TGoodInstallForm::StaticClass(), nullptr);
     bw::RegisterBaseInstallForm(bw::TBadInstallForm::StaticClass(), nullptr);
     bw::RegisterBaseInstallForm(bw::TRebootForm::StaticClass(), nullptr);
@@ -93,6 +97,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         // The dialog forms of the program, which the chains do not show: each chain makes its own.
         application.CreateForm<bw::TLicenseForm>();
         application.CreateForm<bw::TWelcomeForm>();
+        application.CreateForm<bw::TFileGroupSelectForm>();
+        application.CreateForm<bw::TSelectFolderForm>();
         application.CreateForm<bw::TCopyFileForm>();
         application.CreateForm<bw::TBadInstallForm>();
         application.CreateForm<bw::TGoodInstallForm>();

@@ -39,14 +39,22 @@ RECORDS = r"HKLM\SOFTWARE\Brackwen"
 # stand in it (English, French / German, Japanese).
 LANGUAGE_CELL = (140, 48)
 FRENCH = (1, 0)
+COMPONENTS = "Choisir les composants à installer"
+START_MENU = "Choisir le dossier du menu Démarrer"
+# The start-menu folder the user names on its page, in place of the product's name.
+MENU_FOLDER = "Quillmore"
 # The wizard as the user walks it: each page's title and the button pressed on it, or the
-# language page's cell clicked. The user picks French; the pages speak French from then on.
+# language page's cell clicked. The user picks French; the pages speak French from then on. On
+# the component page the user opens the program files to see the samples inside; on the
+# start-menu folder page the user types the folder's name (TYPED).
 WALK = [("Select a language", FRENCH), ("Choisissez une langue", "Suivant >"),
         ("Bienvenue", "Suivant >"), ("Contrat de licence du logiciel", "< Précédent"),
         ("Bienvenue", "Suivant >"), ("Contrat de licence du logiciel", "Suivant >"),
+        (COMPONENTS, "Suivant >"), (START_MENU, "Suivant >"),
         ("Installation terminée", "Terminer")]
+TYPED = {START_MENU: MENU_FOLDER}
 # The page and button that start the installation, and the copy form that shows it then.
-INSTALL_STARTS = ("Contrat de licence du logiciel", "Suivant >")
+INSTALL_STARTS = (START_MENU, "Suivant >")
 COPY_FORM = ("--title", "Copie des fichiers d'installation")
 
 
@@ -96,15 +104,16 @@ class Demo:
             raise DemoError(f"bwproject build failed: {result}")
         return result, os.path.join(out, "setup.exe")
 
-    def install(self, setup):
+    def install(self, setup, before=None):
         """Starts setup.exe as the user would and waits for its end; an unexpected message box is
         an error that quotes it. Then reads the window of the program started after the
-        installation and closes it. Returns the setup's Result and that window."""
+        installation and closes it. Returns the setup's Result and that window. BEFORE: see
+        walk_wizard."""
         # The user's Windows speaks English, whatever the host's locale: the wizard starts in the
         # user's language, and the walk below reads its titles.
         with self.wine.start(setup, env={"LC_ALL": "C.UTF-8"}) as program:
             try:
-                self.walk_wizard()
+                self.walk_wizard(before)
                 result = program.wait(180)
             except (winetest.WineTimeout, winetest.WineError) as e:
                 raise DemoError(f"{e}\n{self.message_boxes()}") from None
@@ -117,16 +126,23 @@ class Demo:
             raise DemoError(f"{PROGRAM_TITLE} did not close: {closed} {gone}")
         return result, window
 
-    def walk_wizard(self):
+    def walk_wizard(self, before=None):
         """Walks the wizard's pages as a user would: French on the language page, then Next,
-        Back once, Next, ... Finish, with a screenshot of every page in SHOTS. Returns the pages'
-        titles in the order seen."""
+        Back once, Next, ... Finish, with a screenshot of every page in SHOTS. BEFORE maps a
+        page's title to what the user does there before the button (a function of the page's
+        window). Returns the pages' titles in the order seen."""
         os.makedirs(self.shots, exist_ok=True)
         seen = []
         copying = None
         for title, action in WALK:
-            self.wine.window("--title", title)
+            window = self.wine.window("--title", title)
             seen.append(title)
+            if title in TYPED:
+                self.type_into(title, window, TYPED[title])
+            if title == COMPONENTS:
+                self.expand_group(title, window, "Program files")
+            if before and title in before:
+                before[title](window)
             self.shot(title, os.path.join(self.shots, f"{len(seen):02d}-{title}.png"))
             if isinstance(action, tuple):
                 self.wine.click_cell(("--title", title), *action, LANGUAGE_CELL)
@@ -143,6 +159,37 @@ class Demo:
         if copying and copying.wait(60).rc != 0:
             raise DemoError(f"the copy form was not seen during the installation: {copying}")
         return seen
+
+    def expand_group(self, title, window, group):
+        """Selects Group in the tree of the page Title and opens it with the Right key, as a user
+        who wants to see what is inside."""
+        for _ in range(30):  # until the page is up and stays as listed
+            trees = [i for i, c in enumerate(window.controls)
+                     if c.cls == "SysTreeView32" and c.visible and c.items]
+            if trees:
+                selected = self.wine.robot("select", "--title", title, "--control", str(trees[0]),
+                                           "--item", group, "--timeout", "1")
+                if selected.rc == 0:
+                    break
+            window = self.wine.window("--title", title)
+        opened = self.wine.robot("keys", "--title", title, "--keys", "{RIGHT}")
+        if not trees or selected.rc != 0 or opened.rc != 0:
+            raise DemoError(f"opening {group} on the page {title} failed: {window}")
+
+    def type_into(self, title, window, text):
+        """Types Text into the visible edit of the page Title (the chain's other pages, hidden,
+        have edits of their own)."""
+        for _ in range(30):  # until the page before has gone
+            edits = [c for c in window.controls if c.cls == "Edit"]
+            shown = [i for i, c in enumerate(edits) if c.visible]
+            if len(shown) == 1:
+                break
+            window = self.wine.window("--title", title)
+        if len(shown) != 1:
+            raise DemoError(f"the page {title} shows {len(shown)} edits: {window}")
+        typed = self.wine.robot("type", "--title", title, "--edit", str(shown[0]), "--text", text)
+        if typed.rc != 0:
+            raise DemoError(f"typing into the page {title} failed: {typed}")
 
     def shot(self, title, path):
         """Saves the picture of the window titled Title as a PNG, as the robot takes it."""
@@ -189,7 +236,7 @@ class Demo:
         """Everything the product puts into Windows, as it stands now."""
         entry = self.reg_values(UNINSTALL)
         folder = (entry or {}).get("InstallLocation", ("", FOLDER))[1]
-        menu = self.programs_folder() + "\\" + PRODUCT
+        menu = self.programs_folder() + "\\" + MENU_FOLDER
         return {
             "company key": self.reg_values(COMPANY_KEY) is not None,
             "folder": folder,
@@ -318,6 +365,7 @@ def main():
     print(f"\n== The user starts {setup}")
     result, window = demo.install(setup)
     print(f"   pages walked: {' > '.join(title for title, _ in WALK)}")
+    print(f"   start-menu folder named: {MENU_FOLDER}")
     print(f"   screenshots of the pages in {shots}")
     print(f"setup.exe ended with exit code {result.rc}; the program it started afterwards:")
     print(f"   window \"{window.title}\"")

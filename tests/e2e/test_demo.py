@@ -55,6 +55,10 @@ class Demo(unittest.TestCase):
             "FontSize": ("REG_DWORD", "0xa"),
             "WordWrap": ("REG_DWORD", "0x1")})
 
+        # The start-menu folder the user named on its page holds the shortcuts.
+        self.assertTrue(state["menu"].endswith("\\" + demo.MENU_FOLDER), state["menu"])
+        self.assertFalse(os.path.exists(self.demo.linux(
+            self.demo.programs_folder() + "\\" + demo.PRODUCT)))
         links = state["shortcuts"]
         self.assertEqual(set(links), {"Quillmore Notes.lnk", "Quillmore Notes Help.lnk",
                                       "Quillmore on the Web.url",
@@ -94,6 +98,36 @@ class Demo(unittest.TestCase):
         self.assertIsNone(after["uninstall"])
         self.assertFalse(after["company key"], r"HKLM\SOFTWARE\Quillmore, emptied")
 
+
+    def test_samples_unticked_are_not_installed(self):
+        result, setup = self.demo.build(self.project, self.out)
+        self.assertTrue(os.path.isfile(setup), result)
+
+        def untick_samples(window):
+            # Program files is open: its samples group is the third row, its box the third.
+            (tree,) = [c for c in window.controls if c.cls == "SysTreeView32" and c.visible]
+            for _ in range(30):
+                window = self.wine.window("--title", demo.COMPONENTS)
+                boxes = sorted(((i, c) for i, c in enumerate(window.controls)
+                                if c.cls == "Button" and c.visible and not c.text
+                                and c.rect[0] < tree.rect[0]), key=lambda ic: ic[1].rect[1])
+                if len(boxes) >= 3:
+                    break
+            self.assertEqual([c.checked for _, c in boxes[:3]], [1, 1, 1])
+            clicked = self.wine.robot("click", "--title", demo.COMPONENTS,
+                                      "--control", str(boxes[2][0]))
+            self.assertEqual(clicked.rc, 0, clicked)
+
+        result, _ = self.demo.install(setup, {demo.COMPONENTS: untick_samples})
+        self.assertEqual(result.rc, 0, result)
+        state = self.demo.state()
+        self.assertEqual(set(state["files"]), {"notes.exe", "notesfmt.dll", "notes.htm",
+                                               "uninstall.exe"})
+        self.assertFalse(os.path.exists(self.demo.linux(FOLDER + "\\Samples")))
+        removed = self.wine.run(FOLDER + "\\uninstall.exe", "/S", demo.PRODUCT, timeout=120)
+        self.assertEqual(removed.rc, 0, removed)
+        self.demo.wait_gone(self.demo.linux(FOLDER))
+        self.assertIsNone(self.demo.state()["uninstall"])
 
     def test_quiet_installs_and_removes_the_demo_without_a_window(self):
         result, setup = self.demo.build(self.project, self.out)

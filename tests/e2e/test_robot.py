@@ -68,6 +68,7 @@ class RobotDrivesSubject(unittest.TestCase):
 
     def test_each_way_out_reaches_the_program(self):
         cases = [(("click", *SUBJECT, "--button", "Cancel"), EXIT_CANCEL),
+                 (("click", *SUBJECT, "--control", "4"), EXIT_CANCEL),  # Cancel, by its place
                  (("close", *SUBJECT), EXIT_CLOSED)]
         for args, exit_code in cases:
             with self.subTest(args=args):
@@ -86,6 +87,8 @@ class RobotDrivesSubject(unittest.TestCase):
             (("click", *SUBJECT, "--button", "Help"),
              ['button "Help"', '"&Help" (hidden or disabled)']),
             (("click", *SUBJECT, "--button", "O"), ['button "O"']),
+            (("click", *SUBJECT, "--control", "5"), ["button at control 5"]),  # disabled
+            (("click", *SUBJECT, "--control", "1"), ["button at control 1"]),  # an edit
             (("type", *SUBJECT, "--edit", "1", "--text", "x"), ["Edit controls in the window: 1"]),
             (("gone", *SUBJECT), ["still there"]),
         ]
@@ -127,6 +130,7 @@ class RobotUsage(unittest.TestCase):
             ("wait", "--title", "T", "--button", "OK"),
             ("wait", "--title", "T", "--pid", "0x10"),
             ("click", "--title", "T"),
+            ("click", "--title", "T", "--button", "OK", "--control", "3"),
             ("type", "--title", "T", "--edit", "0"),
             ("type", "--title", "T", "--edit", "first", "--text", "x"),
             ("type", "--title", "T", "--text", "x"),

@@ -66,6 +66,9 @@ USER_LANGUAGE_PROJECT = LANGUAGE_PROJECT.replace("= blEnglish", "= blUser")
 LANGUAGE_CELL = (140, 48)
 
 
+COMPONENTS = "Select components to install"
+
+
 def visible_buttons(window):
     """The captions of the visible buttons, without their accelerators' "&"."""
     return [c.text.replace("&", "") for c in window.controls if c.cls == "Button" and c.visible]
@@ -132,6 +135,9 @@ class Wizard(unittest.TestCase):
         self.assertEqual(visible_buttons(self.page("Welcome")), ["Next >", "Cancel"])
         self.click("Welcome", "Next >")
         self.click("Software license agreement", "Next >")
+        # The component page (the project's install type lets the user choose); the start-menu
+        # folder page is passed over, as the project has no main link group.
+        self.click(COMPONENTS, "Next >")
         # The completion page alone in its chain: Finish only.
         complete = self.page("Setup complete")
         self.assertEqual(visible_buttons(complete), ["Finish"])
@@ -174,6 +180,7 @@ class Wizard(unittest.TestCase):
         program = self.start(setup=self.reboot_setup)
         self.click("Welcome", "Next >")
         self.click("Software license agreement", "Next >")
+        self.click(COMPONENTS, "Next >")
         page = self.page("Reboot windows")
         # The page that ends the chain: Finish and the two choices (in the group box).
         self.assertEqual([text for text in visible_buttons(page) if text],
@@ -229,6 +236,7 @@ class Wizard(unittest.TestCase):
         self.click("Sprache wählen", "Weiter >")
         self.click("Willkommen", "Weiter >")
         self.click("Software-Lizenzvertrag", "Weiter >")
+        self.click("Zu installierende Komponenten wählen", "Weiter >")
         # The completion page, made after the choice, speaks it as well.
         self.assertEqual(visible_buttons(self.page("Setup abgeschlossen")), ["Fertig stellen"])
         self.click("Setup abgeschlossen", "Fertig stellen")

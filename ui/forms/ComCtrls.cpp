@@ -207,6 +207,8 @@ TClassInfo& TTreeView::StaticClass() {
                        true);
             b.Property("ShowLines", &TTreeView::ShowLines, &TTreeView::SetShowLines, true);
             b.Property("ShowRoot", &TTreeView::ShowRoot, &TTreeView::SetShowRoot, true);
+            b.Property("BorderStyle", &TTreeView::BorderStyle, &TTreeView::SetBorderStyle,
+                       TBorderStyle::bsSingle);
             b.Property("Color", &TTreeView::Color, &TTreeView::SetColor, clWindow);
         });
     return info;
@@ -335,10 +337,6 @@ LRESULT TTreeView::Notify(NMHDR& header) {
         }
         break;
     }
-    case TVN_KEYDOWN:
-        if (OnKeyDown)
-            OnKeyDown(this, reinterpret_cast<NMTVKEYDOWN&>(header).wVKey);
-        break;
     default:
         break;
     }
@@ -349,6 +347,8 @@ LRESULT TTreeView::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
     const LRESULT result = TControl::WndProc(message, wParam, lParam);
     if ((message == WM_VSCROLL || message == WM_MOUSEWHEEL) && OnScroll)
         OnScroll(this);
+    if (message == WM_KEYDOWN && OnKeyDown)
+        OnKeyDown(this, static_cast<WORD>(wParam));
     return result;
 }
 

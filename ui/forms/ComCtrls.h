@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ui/forms/Controls.h"
+#include "ui/forms/ExtCtrls.h"
 
 #include <commctrl.h>
 #include <memory>
@@ -144,6 +145,10 @@ public:
     void SetShowLines(bool v) { FShowLines = v; }
     bool ShowRoot() const { return FShowRoot; }
     void SetShowRoot(bool v) { FShowRoot = v; }
+    // bsSingle: the sunken frame of an edit; bsNone: none, for a tree that sits among other
+    // controls in one frame.
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle v) { FBorderStyle = v; }
 
     // Nodes: a root node when Parent is nullptr.
     TTreeNode* Add(TTreeNode* parent, const std::string& text, void* data = nullptr);
@@ -162,6 +167,7 @@ public:
     TNotifyEvent OnClick;
     TNotifyEvent OnChange; // the selection moved
     TTreeNodeEvent OnExpanded, OnCollapsed;
+    // A key pressed in the tree, once the tree has acted on it (moved the selection, scrolled).
     TKeyEvent OnKeyDown;
     TNotifyEvent OnScroll;
     LRESULT Notify(NMHDR& header) override;
@@ -170,7 +176,9 @@ public:
 protected:
     const wchar_t* WindowClass() const override { return WC_TREEVIEWW; }
     DWORD WindowStyle() const override;
-    DWORD WindowExStyle() const override { return WS_EX_CLIENTEDGE; }
+    DWORD WindowExStyle() const override {
+        return FBorderStyle == TBorderStyle::bsSingle ? WS_EX_CLIENTEDGE : 0;
+    }
     void InitWindow() override;
 
 private:
@@ -178,6 +186,7 @@ private:
     TTreeNode FRoot;
     TTreeNode* FSelected = nullptr; // kept for a window made later
     bool FReadOnly = true, FHideSelection = true, FShowLines = true, FShowRoot = true;
+    TBorderStyle FBorderStyle = TBorderStyle::bsSingle;
 };
 
 // A column of a report list view.

@@ -583,6 +583,54 @@ std::string TApplication::ExeName() const {
     }
 }
 
+bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
+    const HWND owner = GetActiveWindow();
+    TForm form(nullptr);
+    form.SetBorderStyle(TFormBorderStyle::bsDialog);
+    form.SetBorderIcons({});
+    form.SetPosition(TPosition::poScreenCenter);
+    form.SetCaption(caption);
+    form.SetClientWidth(320);
+    form.SetClientHeight(96);
+    auto* label = new TLabel(&form);
+    label->SetParent(&form);
+    label->SetBounds(8, 8, 304, 16);
+    label->SetCaption(prompt);
+    auto* edit = new TEdit(&form);
+    edit->SetParent(&form);
+    edit->SetBounds(8, 28, 304, 23);
+    edit->SetText(value);
+    auto* ok = new TButton(&form);
+    ok->SetParent(&form);
+    ok->SetBounds(156, 62, 75, 25);
+    ok->SetCaption("OK");
+    ok->SetDefault(true);
+    ok->SetModalResult(TModalResult::mrOk);
+    auto* cancel = new TButton(&form);
+    cancel->SetParent(&form);
+    cancel->SetBounds(237, 62, 75, 25);
+    cancel->SetCaption("Cancel");
+    cancel->SetCancel(true);
+    cancel->SetModalResult(TModalResult::mrCancel);
+    form.ChangeScale(ScreenDpi(), 96);
+    form.CreateHandle();
+    // Owned by the window it asks for, which waits meanwhile.
+    if (owner) {
+        SetWindowLongPtrW(form.Handle(), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+        EnableWindow(owner, FALSE);
+    }
+    form.OnShow = [edit](rtl::TComponent*) { edit->SetFocus(); };
+    const TModalResult result = form.ShowModal();
+    if (owner) {
+        EnableWindow(owner, TRUE);
+        SetActiveWindow(owner);
+    }
+    if (result != TModalResult::mrOk)
+        return false;
+    value = edit->Text();
+    return true;
+}
+
 void RegisterFormClasses() {
     RegisterControlClasses();
     RegisterExtControlClasses();

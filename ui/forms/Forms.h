@@ -202,6 +202,11 @@ private:
 // The program's application object, while there is one.
 extern TApplication* Application;
 
+// Asks for a line of text in a small modal form over the active window (a window of another
+// module too, such as the shell's folder browser): true with the text in Value when the user
+// pressed OK; false, Value unchanged, on Cancel.
+bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value);
+
 // Registers the forms and every control class.
 void RegisterFormClasses();
 

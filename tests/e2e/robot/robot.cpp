@@ -36,6 +36,8 @@ Commands:
                                    with the items of list boxes and combo boxes
   click SELECTOR --button TEXT     click the visible, enabled button with this text
                                    ('&' and case ignored) in any matching window
+  click SELECTOR --control INDEX   click the INDEX-th control of the list command, a visible,
+                                   enabled button or check box (for one without a caption)
   type  SELECTOR --edit INDEX --text TEXT
                                    set the text of the INDEX-th Edit control (0-based, in
                                    the z-order of the list command; it must be visible,
@@ -46,7 +48,8 @@ Commands:
                                    select the item with this text in the INDEX-th control
                                    of the list command (a list box, tree view or list view;
                                    for a list view the text of the item's first column), as
-                                   a click on it would, and tell the program
+                                   a click on it would, and tell the program (a tree
+                                   view takes the keyboard focus too)
   point SELECTOR --control INDEX --at X,Y
                                    click the mouse at X,Y of the client area of the INDEX-th
                                    control of the list command, as a user does: the window
@@ -288,7 +291,8 @@ Options parseArguments(int argc, wchar_t** argv) {
         else if (name == L"--text" && options.command == L"type")
             set(options.text, value);
         else if (name == L"--control" &&
-                 (options.command == L"select" || options.command == L"point"))
+                 (options.command == L"select" || options.command == L"click" ||
+                  options.command == L"point"))
             set(options.control, static_cast<size_t>(parseCount(name, value)));
         else if (name == L"--item" && options.command == L"select")
             set(options.item, value);
@@ -306,8 +310,8 @@ Options parseArguments(int argc, wchar_t** argv) {
     const Selector& selector = options.selector;
     if (!selector.title && !selector.titlePart && !selector.cls)
         throw UsageError{options.command + L" needs --title, --title-contains or --class"};
-    if (options.command == L"click" && !options.button)
-        throw UsageError{L"click needs --button"};
+    if (options.command == L"click" && !options.button == !options.control)
+        throw UsageError{L"click needs --button or --control"};
     if (options.command == L"type" && (!options.edit || !options.text))
         throw UsageError{L"type needs --edit and --text"};
     if (options.command == L"select" && (!options.control || !options.item))
@@ -725,7 +729,28 @@ void list(const Options& options) {
     write(STD_OUTPUT_HANDLE, lines);
 }
 
+void clickControl(const Options& options) {
+    const size_t index = *options.control;
+    std::wstring clicked;
+    waitFor(options, [&]() -> std::optional<std::wstring> {
+        std::vector<TopWindow> windows = matching(options.selector);
+        if (windows.empty())
+            return windowNotFound(options);
+        const std::vector<Control> controls = controlsOf(windows.front().hwnd);
+        if (index < controls.size() && isButton(controls[index]) && usable(controls[index].hwnd)) {
+            PostMessageW(controls[index].hwnd, BM_CLICK, 0, 0);
+            clicked = controlText(controls[index].hwnd);
+            return std::nullopt;
+        }
+        return L"no visible, enabled button at control " + std::to_wstring(index) + L" within " +
+               timeoutText(options) + L" s in the window with " + options.selector.describe();
+    });
+    printLine(L"clicked: " + escape(clicked));
+}
+
 void click(const Options& options) {
+    if (options.control)
+        return clickControl(options);
     const std::wstring wanted = withoutAmpersands(*options.button);
     std::wstring clicked;
     waitFor(options, [&]() -> std::optional<std::wstring> {
@@ -846,6 +871,11 @@ void select(const Options& options) {
             for (auto [item, level] : treeItems(control.hwnd))
                 if (treeItemText(control.hwnd, item) == wanted) {
                     ask(control.hwnd, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+                    // A click on a node also puts the keyboard focus into the tree.
+                    const DWORD thread = GetWindowThreadProcessId(control.hwnd, nullptr);
+                    AttachThreadInput(GetCurrentThreadId(), thread, TRUE);
+                    SetFocus(control.hwnd);
+                    AttachThreadInput(GetCurrentThreadId(), thread, FALSE);
                     return std::nullopt;
                 }
             return L"no node " + quoted(wanted) + L" in the tree view" + where;
