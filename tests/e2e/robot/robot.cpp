@@ -738,8 +738,9 @@ void clickControl(const Options& options) {
             return windowNotFound(options);
         const std::vector<Control> controls = controlsOf(windows.front().hwnd);
         if (index < controls.size() && isButton(controls[index]) && usable(controls[index].hwnd)) {
-            PostMessageW(controls[index].hwnd, BM_CLICK, 0, 0);
+            // Read before the click: the click may end the program.
             clicked = controlText(controls[index].hwnd);
+            PostMessageW(controls[index].hwnd, BM_CLICK, 0, 0);
             return std::nullopt;
         }
         return L"no visible, enabled button at control " + std::to_wstring(index) + L" within " +
