@@ -1,5 +1,7 @@
 #include "ui/ordlg_ChangeDisk.h"
 
+#include "ui/cmp_TOpenFolderDialog.h"
+
 namespace bw {
 
 using namespace rtl;
@@ -20,7 +22,19 @@ TChangeDiskForm::TChangeDiskForm(TComponent* owner) : TBaseChangeDiskForm(owner)
     FInstallBtn = FormControl<forms::TButton>(*this, "InstallBtn");
     FCancelBtn = FormControl<forms::TButton>(*this, "CancelBtn");
     OnShow = [this](TComponent*) { Shown(); };
+    FBrowseBtn->OnClick = [this](TComponent*) { Browse(); };
     FCancelBtn->OnClick = [this](TComponent*) { CancelChangeDisk(); };
+}
+
+void TChangeDiskForm::Browse() {
+    TDiskParameter* disk = DiskParameter();
+    TOpenFolderDialog browser;
+    browser.ShowCreateButton = false;
+    browser.ShowPathEdit = false;
+    if (browser.Execute() && disk)
+        disk->Path = browser.Path;
+    if (disk)
+        FPathEdit->SetText(disk->Path);
 }
 
 void TChangeDiskForm::Shown() {

@@ -1,7 +1,7 @@
 // The change-disk form: the modal window that the dmChangeDisk manager shows when the archive
 // engine needs a disk that is not in the drive. It asks for the disk by number and lets the user
-// point at another folder that holds the disk's files (Browse, greyed until the toolkit has its
-// folder browser); Proceed hands the folder back through the DiskParameter, Cancel (after the
+// point at another folder that holds the disk's files (typed, or chosen with Browse in the folder
+// browser); Proceed hands the folder back through the DiskParameter, Cancel (after the
 // engine's question) ends the installation as the user's cancel. Its layout is the form text
 // TChangeDiskForm.bwf.
 #pragma once
@@ -26,6 +26,9 @@ private:
     // When shown: the prompt with the disk's number in the current language, the parameter's
     // path, and the focus on Proceed.
     void Shown();
+    // The folder browser, plain (no create button, no path edit, no first folder); a confirmed
+    // folder becomes the parameter's path, and the edit shows the parameter's path either way.
+    void Browse();
 
     forms::TLabel* FPromptDiskLabel = nullptr;
     forms::TEdit* FPathEdit = nullptr;

@@ -4,7 +4,7 @@ the loading program, setup.1 and files.1 onto drive A:, a real 1.44 MB tmpfs, an
 over numbered disk files as each disk fills; the robot answers "Please insert disk N" after the
 test has taken the full disk's files away. Cancel at the prompt ends with "Aborted by user".
 The disks then install: the setup program asks for each next disk with its change-disk form, and
-the robot puts the disk in and presses Proceed.
+the robot puts the disk in and presses Proceed (once looking with Browse first).
 
 Drive A: belongs to the whole prefix, so the test makes a prefix of its own under the build tree.
 """
@@ -27,6 +27,7 @@ from test_copy import FILE_PHASE_MANAGERS  # noqa: E402
 TITLE = "Floppy Test Installation"
 MESSAGE_BOX = ("--class", "#32770")
 DISK_FORM = ("--title", "Setup needs the next disk")
+BROWSER = ("--class", "#32770", "--title", "Browse for Folder")
 DEST = ("Program Files (x86)", "Quillmore", "Floppy Test")
 WINEBOOT = r"C:\windows\system32\wineboot.exe"
 # Random bytes do not compress. More than the rest of the first disk and a whole second one,
@@ -237,12 +238,27 @@ class FloppyTransfer(unittest.TestCase):
                 self.assertIn("A:", texts, "the files are looked for on the drive")
                 copying = self.wine.window("--title", "Copying installation files")
                 self.assertIn("Big.bin", [c.text for c in copying.controls])
+                if disk == 2:
+                    self.browse_and_cancel()
                 self.insert_folder(drive_a, os.path.join(self.work, f"disk{disk}"))
                 clicked = self.wine.robot("click", *DISK_FORM, "--button", "Proceed")
                 self.assertEqual(clicked.rc, 0, clicked)
         self.assertEqual(run.wait(120).rc, 0)
         self.assertEqual({name: read(os.path.join(dest, name)) for name in os.listdir(dest)},
                          PAYLOAD)
+
+    def browse_and_cancel(self):
+        """Browse opens the shell's folder browser without the create button and the path edit;
+        cancelled, it leaves the folder the disk is looked for in as it was."""
+        clicked = self.wine.robot("click", *DISK_FORM, "--button", "Browse...")
+        self.assertEqual(clicked.rc, 0, clicked)
+        browser = self.wine.window(*BROWSER)
+        self.assertNotIn("edit", [c.cls.lower() for c in browser.controls])
+        self.assertEqual(sorted(c.text for c in browser.controls if c.cls.lower() == "button"),
+                         ["Cancel", "OK"])
+        clicked = self.wine.robot("click", *BROWSER, "--button", "Cancel")
+        self.assertEqual(clicked.rc, 0, clicked)
+        self.assertIn("A:", [c.text for c in self.wine.window(*DISK_FORM).controls])
 
     @staticmethod
     def insert_folder(drive, folder):
