@@ -7,7 +7,8 @@ wine_env_start() {
   local build_root=$1
   export WINEPREFIX=$build_root/wineprefix
   export WINEDEBUG=-all
-  export WINEDLLOVERRIDES="mscoree,mshtml="   # no Mono or Gecko installer prompts
+  # No Mono or Gecko installer prompts; no menu entries mirrored into the host's home.
+  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   mkdir -p "$build_root/logs"
   WINE_ENV_LOGS=$build_root/logs
 

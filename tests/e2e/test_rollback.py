@@ -139,13 +139,14 @@ class MachineListing(unittest.TestCase):
     """Listings of the prefix before and after a run, and the checks on them. A subclass sets
     cls.wine, cls.registry and cls.dest."""
 
-    def programs_folder(self):
-        users = os.path.join(self.wine.prefix, "drive_c", "users")
+    @classmethod
+    def programs_folder(cls):
+        users = os.path.join(cls.wine.prefix, "drive_c", "users")
         for root, dirs, _ in os.walk(users):
             if root.endswith(os.path.join("Start Menu", "Programs")):
                 return os.path.join(root, PRODUCT)
             dirs[:] = [d for d in dirs if d.lower() not in SKIPPED_DIRS]
-        self.fail("no Programs folder in the prefix")
+        raise AssertionError("no Programs folder in the prefix")
 
     def snapshot(self):
         """The prefix as a listing: files of drive C:, and the registry as reg.exe shows it
@@ -190,13 +191,14 @@ class MachineListing(unittest.TestCase):
 
     @classmethod
     def remove_product(cls, company_key_was_there):
-        """Leaves the prefix without this product's key, folder or record for the suites that
-        follow."""
+        """Leaves the prefix without this product's key, folder, shortcuts or record for the
+        suites that follow (the demo lists the program folders)."""
         for key in (RECORDS, KEY, UNINSTALL_KEY):
             cls.registry.delete(key)
         if not company_key_was_there:
             cls.registry.delete(COMPANY_KEY)
         shutil.rmtree(os.path.dirname(cls.dest), ignore_errors=True)
+        shutil.rmtree(cls.programs_folder(), ignore_errors=True)
 
     def assertInstalled(self, setup):
         """What a good run leaves: the files, the shortcut, the uninstall entry and the registry
