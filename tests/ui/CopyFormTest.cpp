@@ -4,6 +4,7 @@
 // buttons pressed on its window while it is modal.
 #include "tests/components/InstallFixture.h"
 #include "archive/cmp_TBrkwCompress.h"
+#include "common/routines_API.h"
 #include "components/cmp_TInstallFile.h"
 #include "net/cmp_TNetInstallLocation.h"
 #include "translate/cmp_TTranslator.h"
@@ -11,6 +12,7 @@
 #include "ui/ordlg_CopyFile.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
 
 #include <functional>
 
@@ -252,4 +254,70 @@ TEST_F(CopyFormTest, TheDiskPromptIsInTheWizardsLanguage) {
     Disks->HandleInstallMessage(Engine, imNewDisk, &request);
     EXPECT_EQ(prompt, "Veuillez insérer le disque numéro 3");
     EXPECT_EQ(proceed, "Continuer");
+}
+
+namespace {
+
+// The shell's folder browser this thread shows, if it is up.
+BOOL CALLBACK IsFolderBrowser(HWND window, LPARAM out) {
+    wchar_t name[16] = L"";
+    GetClassNameW(window, name, 16);
+    if (IsWindowVisible(window) && wcscmp(name, L"#32770") == 0 &&
+        FindWindowExW(window, nullptr, L"SysTreeView32", nullptr)) {
+        *reinterpret_cast<HWND*>(out) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+HWND FolderBrowser() {
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), IsFolderBrowser, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+} // namespace
+
+TEST_F(CopyFormTest, BrowseTakesTheFolderTheUserConfirmsAndNothingElse) {
+    auto* file = Make<TCustomInstallFile>("File1", Engine);
+    TDiskParameter disk;
+    disk.DiskNumber = 2;
+    disk.Path = "A:";
+    TParameterList request;
+    request.Items = {file, &disk};
+    wchar_t windows[MAX_PATH];
+    GetWindowsDirectoryW(windows, MAX_PATH);
+    // In the browser, the user selects Folder and presses OK, or Cancel when Folder is empty;
+    // back in the form, the edit is read and Proceed pressed.
+    const auto browse = [&](const std::wstring& folder, std::string& shown) {
+        int step = 0;
+        bool browserWasUp = false;
+        TWhenModal user([&](TChangeDiskForm& form) {
+            HWND browser = FolderBrowser();
+            if (step == 0) {
+                Press(form.BrowseBtn());
+                step = 1;
+            } else if (step == 1 && browser) {
+                browserWasUp = true;
+                if (!folder.empty())
+                    SendMessageW(browser, BFFM_SETSELECTIONW, TRUE,
+                                 reinterpret_cast<LPARAM>(folder.c_str()));
+                PostMessageW(browser, WM_COMMAND, folder.empty() ? IDCANCEL : IDOK, 0);
+                step = 2;
+            } else if (step == 2 && !browser) {
+                shown = form.PathEdit()->Text();
+                Press(form.InstallBtn());
+                step = 3;
+            }
+        });
+        Disks->HandleInstallMessage(Engine, imNewDisk, &request);
+        EXPECT_TRUE(browserWasUp);
+    };
+    std::string shown;
+    browse(L"", shown);
+    EXPECT_EQ(shown, "A:") << "a cancelled browser leaves the path";
+    EXPECT_EQ(disk.Path, "A:");
+    browse(windows, shown);
+    EXPECT_TRUE(rtl::SameText(shown, Narrow(windows))) << shown;
+    EXPECT_TRUE(rtl::SameText(disk.Path, Narrow(windows))) << "the install file reads it back";
 }
