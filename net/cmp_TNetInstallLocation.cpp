@@ -119,12 +119,14 @@ std::string ENIL::CompleteMessage(const std::string& format, const std::vector<T
     const DWORD error = GetLastError();
     const TCustomNetInstallLocation* current = NetProgram().CurrentLocation;
     std::string message = TranslateNetMessage(format, args) + ".";
-    // Only what is known: a WinINet error in words, the server, and what the server said.
+    // Only what is known: a WinINet error in words, the server (unless the message names it
+    // already), and what the server said.
     const std::string words = WinINetErrorText(error);
     if (!words.empty())
         message += " " + words + ".";
-    if (current && !current->LoginInformation()->Hostname().empty())
-        message += Format(TranslateMessage(" Server %s."), current->LoginInformation()->Hostname());
+    const std::string host = current ? current->LoginInformation()->Hostname() : std::string();
+    if (!host.empty() && message.find(host) == std::string::npos)
+        message += Format(TranslateMessage(" Server %s."), host);
     const std::string response = LastResponseText();
     if (!response.empty() && response != "No server response")
         message += Format(TranslateMessage(" Response from server %s"), response);

@@ -388,24 +388,28 @@ TEST_F(NetLocation, HttpFailuresAreJudgedByTheAnswer) {
 }
 
 TEST_F(NetLocation, HostileServersEndTheDownloadWithAMessage) {
+    // Each message names the server once: in its own words, or after them.
     struct TCase {
         const char* Remote;
         std::uint64_t MaxSize;
         const char* Text;
         const char* Error;
+        const char* Server;
     };
     const TCase cases[] = {
         {"loop.bin", 0,
-         "The server 127.0.0.1 redirected the request for file loop.bin more than 10 times", ""},
+         "The server 127.0.0.1 redirected the request for file loop.bin more than 10 times", "",
+         ""},
         {"endless.bin", 300000,
-         "The file endless.bin on the server is longer than the 300000 bytes expected of it", ""},
+         "The file endless.bin on the server is longer than the 300000 bytes expected of it", "",
+         "127.0.0.1"},
         {"stalled.bin", 0,
          "The server 127.0.0.1 did not answer the request for file stalled.bin within 2 seconds",
-         "The request has timed out (ERROR_INTERNET_TIMEOUT)"},
+         "The request has timed out (ERROR_INTERNET_TIMEOUT)", ""},
         {"stalledbody.bin", 0,
          "The server 127.0.0.1 sent nothing for 2 seconds while the file stalledbody.bin was "
          "being received",
-         "The request has timed out (ERROR_INTERNET_TIMEOUT)"},
+         "The request has timed out (ERROR_INTERNET_TIMEOUT)", ""},
     };
     location->SetTimeoutSeconds(2);
     Use(TInternetProtocol::ipHTTP, "\\files");
@@ -416,7 +420,7 @@ TEST_F(NetLocation, HostileServersEndTheDownloadWithAMessage) {
         } catch (const ENIL& e) {
             message = e.Message();
         }
-        EXPECT_EQ(message, Completed(c.Text, c.Error, "127.0.0.1", "")) << c.Remote;
+        EXPECT_EQ(message, Completed(c.Text, c.Error, c.Server, "")) << c.Remote;
     }
     // The location still serves a good file afterwards.
     location->Download("payload.bin", local);
@@ -516,7 +520,7 @@ TEST_F(NetLocation, FtpFailuresCarryTheServersResponse) {
         FAIL() << "logged in with a wrong password";
     } catch (const ENIL_OpenService& e) {
         EXPECT_EQ(e.Message(), Completed("Cannot connect to host 127.0.0.1",
-                                         "WinINet error ERROR_INTERNET_LOGIN_FAILURE", "127.0.0.1",
+                                         "WinINet error ERROR_INTERNET_LOGIN_FAILURE", "",
                                          "530 Authentication failed."));
     }
 }
