@@ -2,7 +2,7 @@
 // it with file and download statuses, its Cancel as the engine answers it, and the change-disk
 // form's round trip through the change-disk manager (prompt, path, Proceed, Cancel), the keys and
 // buttons pressed on its window while it is modal.
-#include "tests/components/InstallFixture.h"
+#include "tests/ui/PageFixture.h"
 #include "archive/cmp_TBrkwCompress.h"
 #include "common/routines_API.h"
 #include "components/cmp_TInstallFile.h"
@@ -20,13 +20,8 @@ using namespace bw;
 
 namespace {
 
-class CopyFormTest : public test::InstallTest {
+class CopyFormTest : public test::PageTest {
 protected:
-    static void SetUpTestSuite() {
-        forms::RegisterFormClasses();
-        translation::RegisterTranslateClasses();
-        test::RegisterTestInstallClasses();
-    }
     void SetUp() override {
         Application.Initialize();
         CreateSharedBrkwCompress();

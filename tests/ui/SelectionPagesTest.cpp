@@ -1,7 +1,7 @@
 // The component and start-menu folder pages made by the program's own code, without a chain: when
 // they are passed over, the messages of the component page without a file container, and the
 // folder page's edit as the main link group's folder.
-#include "tests/components/InstallFixture.h"
+#include "tests/ui/PageFixture.h"
 #include "paths/cmp_TPathSpecifier.h"
 #include "system/SystemProgram.h"
 #include "system/cmp_TInstallShellLink.h"
@@ -13,13 +13,8 @@ using namespace bw;
 
 namespace {
 
-class SelectionPages : public test::InstallTest {
+class SelectionPages : public test::PageTest {
 protected:
-    static void SetUpTestSuite() {
-        forms::RegisterFormClasses();
-        translation::RegisterTranslateClasses();
-        test::RegisterTestInstallClasses();
-    }
     void SetUp() override {
         Application.Initialize();
         Engine = Make<test::TTestInstall>("Install1");

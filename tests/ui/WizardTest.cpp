@@ -1,7 +1,7 @@
 // The wizard's chain with real pages and windows: the pages a manager builds and their order,
 // navigation over skipped pages with the buttons it shows, the template's geometry, Cancel as the
 // engine answers it, a cancelled chain, and the checks of the managers' messages.
-#include "tests/components/InstallFixture.h"
+#include "tests/ui/PageFixture.h"
 #include "translate/cmp_TTranslator.h"
 #include "components/cmp_TInstallFile.h"
 #include "ui/dlgcmp_TBaseContainer.h"
@@ -71,13 +71,8 @@ rtl::TClassInfo& TTestChangeDisk::StaticClass() {
     return info;
 }
 
-class WizardTest : public test::InstallTest {
+class WizardTest : public test::PageTest {
 protected:
-    static void SetUpTestSuite() {
-        forms::RegisterFormClasses();
-        translation::RegisterTranslateClasses();
-        test::RegisterTestInstallClasses();
-    }
     void SetUp() override {
         Application.Initialize();
         Engine = Make<test::TTestInstall>("Install1");
