@@ -6,6 +6,8 @@ under Wine into fresh directories, silently (ours -q, NSIS /S) and through its p
 the robot, and every installed tree is compared byte for byte with the payload. Printed per run
 and summed up over the runs: build time, distribution size, silent install time and wizard
 install time of ours against NSIS's (ours / NSIS), and the peak memory of the silent installs.
+Beside them, the cost of our copy form: two more distributions of ours without pages, one with
+the copy form and one without, each installed a few times in turn (started without -q).
 
 Not a test: run it through bench/installer/run.sh, which builds the toolkit, starts the Wine
 environment and calls this script with --toolkit and the environment set. See
@@ -37,6 +39,8 @@ OURS_PAGES = [(("--title", "Welcome"), "Next >"),
 NSIS_PAGES = [(("--title-contains", NSIS_PRODUCT), "I Agree"),
               (("--title-contains", NSIS_PRODUCT), "Install"),
               (("--title-contains", NSIS_PRODUCT), "Close")]
+# The copy form's cost: installs of each of its two distributions per run, in turn.
+COPY_FORM_PAIRS = 3
 MB = 1024 * 1024
 # The archive stores a file's source path as its name, at most this long.
 STORED_NAME_LIMIT = 99
@@ -198,12 +202,13 @@ def ensure_payload(work):
 
 # ---- Our project and NSIS's script
 
-def project_text(payload, files):
+def project_text(payload, files, pages=True, copy_form=False):
     """The project: the engine installs into <folder of setup.exe>\\installed, and one file group
     includes the payload folder whole (the author tool expands it into a group per subfolder and
-    a file per file, all in the engine's archive files.1). The wizard shows a welcome and a
-    licence page before and a completion page after the installation (none with -q). The number
-    of folders is returned beside the text."""
+    a file per file, all in the engine's archive files.1). With Pages the wizard shows a welcome
+    and a licence page before and a completion page after the installation (none with -q); with
+    Copy_form the copy form shows while the files are copied. The number of folders is returned
+    beside the text."""
     folders = {f.rpartition("/")[0] for f in files} - {""}
     folders |= {"/".join(f.split("/")[:n]) for f in folders for n in range(1, f.count("/") + 1)}
     text = """object Form1: TForm1
@@ -220,7 +225,13 @@ def project_text(payload, files):
     Container = Install1
     IncludeFolder = '%s'
   end
-  object BeforeInstall: TDialogManager
+%s%send
+""" % (PRODUCT, PRODUCT, os.path.basename(payload), PAGES if pages else "",
+       COPY_FORM if copy_form else "")
+    return text, len(folders)
+
+
+PAGES = """  object BeforeInstall: TDialogManager
     Container = Install1
     LicenseText = '%s'
   end
@@ -228,9 +239,12 @@ def project_text(payload, files):
     Container = Install1
     ManagerType = dmAfterGoodInstall
   end
-end
-""" % (PRODUCT, PRODUCT, os.path.basename(payload), LICENCE.replace("'", "''"))
-    return text, len(folders)
+""" % LICENCE.replace("'", "''")
+COPY_FORM = """  object CopyingFiles: TDialogManager
+    Container = Install1
+    ManagerType = dmDuringCopyFiles
+  end
+"""
 
 
 def nsis_script(payload, out_exe, licence):
@@ -472,6 +486,15 @@ def install(prefix, command, logs, meanwhile=None):
     return rc, seconds, watch
 
 
+def check(what, rc, logs, payload, files, installed, allowed_extra=()):
+    """Ends the benchmark when the install What failed or did not install the payload."""
+    if rc != 0:
+        raise SystemExit("bench: the %s install ended with %s; see %s" % (what, rc, logs))
+    problem = verify(payload, files, installed, allowed_extra)
+    if problem:
+        raise SystemExit("bench: the %s install is not the payload: %s" % (what, problem))
+
+
 def verify(payload, files, installed, allowed_extra=()):
     """Compares every payload file with its installed copy byte for byte; a description of
     what differs, or None."""
@@ -495,7 +518,7 @@ def fmt_mb(n):
     return "%.1f MiB" % (n / MB)
 
 
-def one_run(args, index, payload, files, project, nsi, logs, use_build_command):
+def one_run(args, index, payload, files, projects, nsi, logs, use_build_command):
     work = args.work
     prefix = os.environ["WINEPREFIX"]
     dist = os.path.join(work, "dist")
@@ -507,8 +530,8 @@ def one_run(args, index, payload, files, project, nsi, logs, use_build_command):
     order = ["ours", "nsis"] if index % 2 == 0 else ["nsis", "ours"]
     for who in order:
         if who == "ours":
-            r["build_ours"] = build_ours(args.toolkit, project, ours_dist, use_build_command,
-                                         logs)
+            r["build_ours"] = build_ours(args.toolkit, projects["ours"], ours_dist,
+                                         use_build_command, logs)
         else:
             if os.path.exists(nsis_exe):
                 os.remove(nsis_exe)
@@ -543,18 +566,28 @@ def one_run(args, index, payload, files, project, nsi, logs, use_build_command):
             meanwhile = (None if mode == "quiet" else
                          lambda: press_pages(args.robot, pages, logs, waited))
             rc, seconds, watch = install(prefix, command, logs, meanwhile)
-            if rc != 0:
-                raise SystemExit("bench: the %s %s install ended with %s; see %s" % (
-                    mode, who, rc, logs))
-            problem = verify(payload, files, installed, extra)
-            if problem:
-                raise SystemExit("bench: the %s %s install is not the payload: %s" % (
-                    mode, who, problem))
+            check("%s %s" % (mode, who), rc, logs, payload, files, installed, extra)
             r["%s_%s" % (mode, who)] = seconds
             if mode == "quiet":
                 r["peak_" + who] = watch.largest()
                 r["sum_" + who] = watch.sum_peak
                 r["procs_" + who] = sorted({program_name(c) for _, c in watch.peaks.values()})
+    # The copy form's cost: ours without pages, with the copy form and without, installed in
+    # turn (started without -q, so that the form shows).
+    for variant in ("copy", "plain"):
+        build_ours(args.toolkit, projects[variant], os.path.join(dist, variant),
+                   use_build_command, logs)
+    for i in range(COPY_FORM_PAIRS):
+        for variant in ("copy", "plain") if (index + i) % 2 == 0 else ("plain", "copy"):
+            forget_uninstall_keys(logs)
+            folder = os.path.join(run_dir, variant, str(i))
+            os.makedirs(folder)
+            exe = os.path.join(folder, "setup.exe")
+            shutil.copyfile(os.path.join(dist, variant, "setup.exe"), exe)
+            rc, seconds, _ = install(prefix, ["wine", exe], logs)
+            check(variant + " (no pages)", rc, logs, payload, files,
+                  os.path.join(folder, "installed"))
+            r.setdefault("form_" + variant, []).append(seconds)
     if not args.keep:
         shutil.rmtree(run_dir, ignore_errors=True)
     return r
@@ -579,7 +612,13 @@ def print_run(index, r, nfiles):
         print("  memory   %-4s (silent) largest peak RSS %6.1f MB (%s); all install processes at once "
               "%6.1f MB [%s]" % (label, kb / 1024, name, r["sum_" + who] / 1024,
                                  ", ".join(r["procs_" + who])))
-    print("  verified all four installed trees: %d files, byte for byte" % nfiles, flush=True)
+    with_form, without = statistics.median(r["form_copy"]), statistics.median(r["form_plain"])
+    print("  copy form  with %s s   without %s s (ours, no pages, medians %.1f and %.1f s)   "
+          "ratio %.3f, cost %+.1f %%" % (
+        " ".join("%.1f" % t for t in r["form_copy"]), " ".join("%.1f" % t for t in r["form_plain"]),
+        with_form, without, with_form / without, (with_form / without - 1) * 100))
+    print("  verified all %d installed trees: %d files, byte for byte" % (
+        4 + 2 * COPY_FORM_PAIRS, nfiles), flush=True)
 
 
 def spread(values):
@@ -611,10 +650,15 @@ def main():
     if long_names:
         raise SystemExit("bench: source paths longer than the archive's %d characters, e.g. %s; "
                          "choose a shorter --work" % (STORED_NAME_LIMIT, long_names[0]))
-    project = os.path.join(args.work, "bench.bwp")
-    text, ngroups = project_text(payload, files)
-    with open(project, "w", encoding="utf-8", newline="\r\n") as f:
-        f.write(text)
+    # The benchmark's project, and the two without pages that measure the copy form.
+    projects = {}
+    for name, file, pages, copy_form in (("ours", "bench.bwp", True, False),
+                                         ("copy", "bench-copy.bwp", False, True),
+                                         ("plain", "bench-plain.bwp", False, False)):
+        projects[name] = os.path.join(args.work, file)
+        text, ngroups = project_text(payload, files, pages, copy_form)
+        with open(projects[name], "w", encoding="utf-8", newline="\r\n") as f:
+            f.write(text)
     nsi = os.path.join(args.work, "bench.nsi")
     licence = os.path.join(args.work, "licence.txt")
     with open(licence, "w") as f:
@@ -637,7 +681,7 @@ def main():
 
     results = []
     for i in range(args.runs):
-        r = one_run(args, i, payload, files, project, nsi, logs, use_build_command)
+        r = one_run(args, i, payload, files, projects, nsi, logs, use_build_command)
         results.append(r)
         print_run(i, r, len(files))
 
@@ -650,12 +694,17 @@ def main():
     print("  size ratio          %s   (goal <= 1)" % spread(size))
     print("  install time ratio  %s   (goal <= 1; ours -q / NSIS /S)" % spread(inst))
     print("  wizard time ratio   %s   (goal <= 1; the pages pressed by the robot)" % spread(wizard))
+    form = [statistics.median(r["form_copy"]) / statistics.median(r["form_plain"])
+            for r in results]
+    print("  copy form ratio     %s   (goal <= 1.02; with the form / without, no pages)" %
+          spread(form))
     print("  peak memory         ours %s MB, NSIS %s MB (largest process peak RSS)" % (
         spread([r["peak_ours"][0] / 1024 for r in results]),
         spread([r["peak_nsis"][0] / 1024 for r in results])))
     met = {"install time": statistics.median(inst) <= 1,
            "wizard time": statistics.median(wizard) <= 1, "size": statistics.median(size) <= 1,
-           "build time": statistics.median(build) <= 1.5}
+           "build time": statistics.median(build) <= 1.5,
+           "copy form cost": statistics.median(form) <= 1.02}
     print("  goals (on the medians): " + ", ".join(
         "%s %s" % (k, "met" if v else "NOT met") for k, v in met.items()))
     print("machine: load average %s at the end" % " ".join("%.2f" % x for x in os.getloadavg()))
