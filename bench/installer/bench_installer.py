@@ -31,10 +31,11 @@ PRODUCT = "Bench Payload"
 NSIS_PRODUCT = "Bench Payload NSIS"
 LICENCE = "The benchmark's payload may be used for measuring only."
 # The pages of each installer as a user presses through them, with the robot: the window
-# (robot selector) and the button pressed on it. Ours: welcome, licence and completion; NSIS:
-# its licence, folder and progress pages.
+# (robot selector) and the button pressed on it. Ours: welcome, licence, components and
+# completion; NSIS: its licence, folder and progress pages.
 OURS_PAGES = [(("--title", "Welcome"), "Next >"),
               (("--title", "Software license agreement"), "Next >"),
+              (("--title", "Select components to install"), "Next >"),
               (("--title", "Setup complete"), "Finish")]
 NSIS_PAGES = [(("--title-contains", NSIS_PRODUCT), "I Agree"),
               (("--title-contains", NSIS_PRODUCT), "Install"),
@@ -205,10 +206,10 @@ def ensure_payload(work):
 def project_text(payload, files, pages=True, copy_form=False):
     """The project: the engine installs into <folder of setup.exe>\\installed, and one file group
     includes the payload folder whole (the author tool expands it into a group per subfolder and
-    a file per file, all in the engine's archive files.1). With Pages the wizard shows a welcome
-    and a licence page before and a completion page after the installation (none with -q); with
-    Copy_form the copy form shows while the files are copied. The number of folders is returned
-    beside the text."""
+    a file per file, all in the engine's archive files.1). With Pages the wizard shows a welcome,
+    a licence and the component page before and a completion page after the installation (none
+    with -q); with Copy_form the copy form shows while the files are copied. The number of
+    folders is returned beside the text."""
     folders = {f.rpartition("/")[0] for f in files} - {""}
     folders |= {"/".join(f.split("/")[:n]) for f in folders for n in range(1, f.count("/") + 1)}
     text = """object Form1: TForm1
