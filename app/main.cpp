@@ -97,13 +97,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         // The dialog forms of the program, which the chains do not show: each chain makes its own.
         application.CreateForm<bw::TLicenseForm>();
         application.CreateForm<bw::TWelcomeForm>();
-        application.CreateForm<bw::TFileGroupSelectForm>();
-        application.CreateForm<bw::TSelectFolderForm>();
         application.CreateForm<bw::TCopyFileForm>();
+        application.CreateForm<bw::TFileGroupSelectForm>();
         application.CreateForm<bw::TBadInstallForm>();
         application.CreateForm<bw::TGoodInstallForm>();
+        application.CreateForm<bw::TSelectFolderForm>();
         application.CreateForm<bw::TChangeDiskForm>();
         application.CreateForm<bw::TRebootForm>();
+        application.CreateForm<bw::TSelectLanguageForm>();
         application.Run();
     } catch (const std::exception& e) {
         // Without its project, or without a display for its window, the program has nothing to

@@ -205,10 +205,14 @@ class WebFaults(MachineListing):
                 # downloaded was not kept for it.
                 self.server.fault = None
                 fetched = self.fetches()
+                temp = self.wine.temp_dir()
+                kept = set(os.listdir(temp))
                 result = self.wine.run(self.setup, self.source, timeout=180)
                 self.assertEqual(result.rc, 0, result)
                 self.assertEqual(self.fetches() - fetched, 1)
                 self.assertInstalled(self.setup)
+                # The downloaded archive goes with the install record at the end.
+                self.assertEqual([n for n in set(os.listdir(temp)) - kept if ".1" in n], [])
 
     def test_closing_the_main_window_during_a_download_takes_back_the_run(self):
         before = self.snapshot()
