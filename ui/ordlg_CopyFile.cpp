@@ -27,17 +27,24 @@ void TCopyFileForm::UpdateStatus(TFileStatusParameter* fileStatus,
                                  TDownloadStatusParameter* downloadStatus) {
     // Status comes with every block: only what changed is set, so that an install of many small
     // blocks does not spend its time repainting.
-    const auto show = [](forms::TControl& c, bool v) {
-        if (c.Visible() != v)
+    bool changed = false;
+    const auto show = [&changed](forms::TControl& c, bool v) {
+        if (c.Visible() != v) {
             c.SetVisible(v);
+            changed = true;
+        }
     };
-    const auto move = [](forms::TProgressBar& bar, int v) {
-        if (bar.Position() != v)
+    const auto move = [&changed](forms::TProgressBar& bar, int v) {
+        if (bar.Position() != v) {
             bar.SetPosition(v);
+            changed = true;
+        }
     };
-    const auto name = [this](const std::string& v) {
-        if (FCopyingFile->Caption() != v)
+    const auto name = [this, &changed](const std::string& v) {
+        if (FCopyingFile->Caption() != v) {
             FCopyingFile->SetCaption(v);
+            changed = true;
+        }
     };
     if (fileStatus) {
         show(*FTransferBitmap, false);
@@ -49,8 +56,14 @@ void TCopyFileForm::UpdateStatus(TFileStatusParameter* fileStatus,
         move(*FFileProgress, downloadStatus->Percent);
         name(downloadStatus->FileName);
     }
-    if (HandleAllocated())
+    // A repaint at once is a synchronous paint of every control: with a status per small file it
+    // would cost more than the files. At most one every 40 ms; what changes in between is painted
+    // as the installation lets the message loop run.
+    const unsigned long long now = GetTickCount64();
+    if (changed && HandleAllocated() && now - FLastRedraw >= 40) {
         RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+        FLastRedraw = now;
+    }
 }
 
 } // namespace bw

@@ -24,7 +24,8 @@ public:
     forms::TButton* CancelBtn() const { return FCancelBtn; }
 
     // A file status moves both bars; a download status the file bar only, under the transfer
-    // picture. The form is repainted at once: the install does not return to the message loop.
+    // picture. The form is repainted at once (at most every 40 ms): the install returns to the
+    // message loop only now and then.
     void UpdateStatus(TFileStatusParameter* fileStatus,
                       TDownloadStatusParameter* downloadStatus) override;
 
@@ -35,6 +36,8 @@ private:
     forms::TProgressBar* FFileProgress = nullptr;
     forms::TProgressBar* FTotalProgress = nullptr;
     forms::TButton* FCancelBtn = nullptr;
+    // When the form was last repainted at once (GetTickCount64).
+    unsigned long long FLastRedraw = 0;
 };
 
 } // namespace bw
