@@ -25,45 +25,52 @@ TCopyFileForm::TCopyFileForm(TComponent* owner) : TBaseDuringCopyForm(owner) {
 
 void TCopyFileForm::UpdateStatus(TFileStatusParameter* fileStatus,
                                  TDownloadStatusParameter* downloadStatus) {
-    // Status comes with every block: only what changed is set, so that an install of many small
-    // blocks does not spend its time repainting.
-    bool changed = false;
-    const auto show = [&changed](forms::TControl& c, bool v) {
-        if (c.Visible() != v) {
-            c.SetVisible(v);
-            changed = true;
-        }
-    };
-    const auto move = [&changed](forms::TProgressBar& bar, int v) {
-        if (bar.Position() != v) {
-            bar.SetPosition(v);
-            changed = true;
-        }
-    };
-    const auto name = [this, &changed](const std::string& v) {
-        if (FCopyingFile->Caption() != v) {
-            FCopyingFile->SetCaption(v);
-            changed = true;
-        }
-    };
     if (fileStatus) {
-        show(*FTransferBitmap, false);
-        move(*FTotalProgress, fileStatus->TotalPercent);
-        move(*FFileProgress, fileStatus->FilePercent);
-        name(fileStatus->FileName);
+        FWanted.Transfer = false;
+        FWanted.TotalPercent = fileStatus->TotalPercent;
+        FWanted.FilePercent = fileStatus->FilePercent;
+        FWanted.FileName = fileStatus->FileName;
     } else if (downloadStatus) {
-        show(*FTransferBitmap, true);
-        move(*FFileProgress, downloadStatus->Percent);
-        name(downloadStatus->FileName);
+        FWanted.Transfer = true;
+        FWanted.FilePercent = downloadStatus->Percent;
+        FWanted.FileName = downloadStatus->FileName;
+    } else {
+        return;
     }
-    // A repaint at once is a synchronous paint of every control: with a status per small file it
-    // would cost more than the files. At most one every 40 ms; what changes in between is painted
-    // as the installation lets the message loop run.
-    const unsigned long long now = GetTickCount64();
-    if (changed && HandleAllocated() && now - FLastRedraw >= 40) {
-        RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
-        FLastRedraw = now;
+    if (!HandleAllocated() || FBudget.Due(TRepaintBudget::TClock::now())) {
+        ShowWanted();
+    } else if (!FTimerSet) {
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
+            FBudget.Wait(TRepaintBudget::TClock::now()));
+        FTimerSet = SetTimer(Handle(), 1, static_cast<UINT>(wait.count()) + 1, nullptr) != 0;
     }
+}
+
+void TCopyFileForm::ShowWanted() {
+    const auto start = TRepaintBudget::TClock::now();
+    // Only what changed is set: each setting may paint its control at once.
+    if (FTransferBitmap->Visible() != FWanted.Transfer)
+        FTransferBitmap->SetVisible(FWanted.Transfer);
+    if (FTotalProgress->Position() != FWanted.TotalPercent)
+        FTotalProgress->SetPosition(FWanted.TotalPercent);
+    if (FFileProgress->Position() != FWanted.FilePercent)
+        FFileProgress->SetPosition(FWanted.FilePercent);
+    if (FCopyingFile->Caption() != FWanted.FileName)
+        FCopyingFile->SetCaption(FWanted.FileName);
+    if (!HandleAllocated())
+        return;
+    RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+    FBudget.Spent(start, TRepaintBudget::TClock::now());
+}
+
+LRESULT TCopyFileForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_TIMER && wParam == 1) {
+        KillTimer(Handle(), 1);
+        FTimerSet = false;
+        ShowWanted();
+        return 0;
+    }
+    return TBaseDuringCopyForm::WndProc(message, wParam, lParam);
 }
 
 } // namespace bw

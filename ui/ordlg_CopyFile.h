@@ -8,7 +8,32 @@
 #include "ui/forms/ComCtrls.h"
 #include "ui/forms/ExtCtrls.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace bw {
+
+// Paints of a form that follows a fast stream of statuses: each costs what the system's drawing
+// costs (under some window systems a synchronous round trip per control), so they take at most
+// a fiftieth of the time. After a paint that took T the next waits 49 T, at least 40 ms, which
+// the eye does not notice, and at most a quarter of a second, so that a slow first paint does
+// not leave the form behind.
+class TRepaintBudget {
+public:
+    using TClock = std::chrono::steady_clock;
+    bool Due(TClock::time_point now) const { return now >= FNext; }
+    void Spent(TClock::time_point start, TClock::time_point end) {
+        FNext = end + std::clamp<TClock::duration>(49 * (end - start), std::chrono::milliseconds(40),
+                                                   std::chrono::milliseconds(250));
+    }
+    // How long from Now until a paint is due.
+    TClock::duration Wait(TClock::time_point now) const {
+        return now >= FNext ? TClock::duration::zero() : FNext - now;
+    }
+
+private:
+    TClock::time_point FNext{};
+};
 
 class TCopyFileForm : public TBaseDuringCopyForm {
 public:
@@ -24,20 +49,36 @@ public:
     forms::TButton* CancelBtn() const { return FCancelBtn; }
 
     // A file status moves both bars; a download status the file bar only, under the transfer
-    // picture. The form is repainted at once (at most every 40 ms): the install returns to the
-    // message loop only now and then.
+    // picture. The form shows the status at once when its paint budget allows, else the latest
+    // one as soon as it does (see TRepaintBudget): the install returns to the message loop only
+    // now and then, and a status comes with every block.
     void UpdateStatus(TFileStatusParameter* fileStatus,
                       TDownloadStatusParameter* downloadStatus) override;
 
+protected:
+    LRESULT WndProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
 private:
+    // What the latest status asks the form to show.
+    struct TWanted {
+        bool Transfer = false;
+        int FilePercent = 0;
+        int TotalPercent = 0;
+        std::string FileName;
+    };
+    // Sets the controls to FWanted and paints what changed.
+    void ShowWanted();
+
     forms::TImage* FUnZipImage = nullptr;
     forms::TImage* FTransferBitmap = nullptr;
     forms::TLabel* FCopyingFile = nullptr;
     forms::TProgressBar* FFileProgress = nullptr;
     forms::TProgressBar* FTotalProgress = nullptr;
     forms::TButton* FCancelBtn = nullptr;
-    // When the form was last repainted at once (GetTickCount64).
-    unsigned long long FLastRedraw = 0;
+    TWanted FWanted;
+    TRepaintBudget FBudget;
+    // A timer shows the latest status once the budget allows, should no other status come.
+    bool FTimerSet = false;
 };
 
 } // namespace bw

@@ -98,6 +98,29 @@ private:
     UINT_PTR FTimer = 0;
 };
 
+std::string WindowTextOf(HWND window) {
+    char text[MAX_PATH] = "";
+    GetWindowTextA(window, text, MAX_PATH);
+    return text;
+}
+
+// Whether the copy form's windows show Transfer, File and Total percent and Name once the message
+// loop has run a while: a status that comes soon after a paint is shown when the form's paint
+// budget allows, by the form's timer if no other status comes.
+bool ShowsSoon(TCopyFileForm& form, bool transfer, int file, int total, const std::string& name) {
+    const auto shows = [&] {
+        return IsWindowVisible(form.TransferBitmap()->Handle()) == (transfer ? TRUE : FALSE) &&
+               SendMessageW(form.FileProgress()->Handle(), PBM_GETPOS, 0, 0) == file &&
+               SendMessageW(form.TotalProgress()->Handle(), PBM_GETPOS, 0, 0) == total &&
+               WindowTextOf(form.CopyingFile()->Handle()) == name;
+    };
+    for (int i = 0; i < 200 && !shows(); ++i) {
+        Sleep(10);
+        forms::Application->ProcessMessages();
+    }
+    return shows();
+}
+
 } // namespace
 
 TEST_F(CopyFormTest, FileAndDownloadStatusesDriveTheBars) {
@@ -108,35 +131,36 @@ TEST_F(CopyFormTest, FileAndDownloadStatusesDriveTheBars) {
     ASSERT_TRUE(form->HandleAllocated());
     EXPECT_TRUE(IsWindowVisible(form->Handle()));
     EXPECT_EQ(form->Caption(), "Copying installation files");
-    EXPECT_TRUE(form->TransferBitmap()->Visible()) << "a download shows the transfer picture";
     EXPECT_TRUE(form->UnZipImage()->Visible());
-    EXPECT_EQ(form->FileProgress()->Position(), 40);
-    EXPECT_EQ(form->TotalProgress()->Position(), 0) << "a download leaves the total bar";
-    EXPECT_EQ(form->CopyingFile()->Caption(), "files.1");
+    // The first status is shown at once.
+    EXPECT_TRUE(form->TransferBitmap()->Visible()) << "a download shows the transfer picture";
     EXPECT_EQ(SendMessageW(form->FileProgress()->Handle(), PBM_GETPOS, 0, 0), 40);
+    EXPECT_EQ(SendMessageW(form->TotalProgress()->Handle(), PBM_GETPOS, 0, 0), 0)
+        << "a download leaves the total bar";
+    EXPECT_EQ(WindowTextOf(form->CopyingFile()->Handle()), "files.1");
 
-    TFileStatusParameter file = FileStatus("Notes.exe", 30, 12);
-    Copy->HandleInstallMessage(Engine, imFileStatus, &file);
+    // A burst of statuses, as many small blocks make: the form ends showing the last.
+    TFileStatusParameter file;
+    for (int percent = 0; percent <= 30; ++percent) {
+        file = FileStatus("Notes.exe", percent, 12);
+        Copy->HandleInstallMessage(Engine, imFileStatus, &file);
+    }
     EXPECT_EQ(CopyForm(), form) << "one form for the file phase";
-    EXPECT_FALSE(form->TransferBitmap()->Visible()) << "a file status hides it again";
-    EXPECT_EQ(form->FileProgress()->Position(), 30);
-    EXPECT_EQ(form->TotalProgress()->Position(), 12);
-    EXPECT_EQ(SendMessageW(form->TotalProgress()->Handle(), PBM_GETPOS, 0, 0), 12);
-    EXPECT_EQ(form->CopyingFile()->Caption(), "Notes.exe");
+    EXPECT_TRUE(ShowsSoon(*form, false, 30, 12, "Notes.exe"))
+        << "a file status hides the transfer picture and moves both bars";
 
     download = DownloadStatus("group.1", 90);
     Copy->HandleInstallMessage(Engine, imDownloadStatus, &download);
-    EXPECT_EQ(form->FileProgress()->Position(), 90);
-    EXPECT_EQ(form->TotalProgress()->Position(), 12);
+    EXPECT_TRUE(ShowsSoon(*form, true, 90, 12, "group.1"));
 
-    // The end of the file phase hides the form; the next status shows a new one.
+    // The end of the file phase hides the form; the next status shows a new one at once.
     Copy->HandleInstallMessage(Engine, imOperationEnds, nullptr);
     EXPECT_EQ(Copy->DuringCopyFormCount(), 0);
     EXPECT_FALSE(IsWindowVisible(form->Handle()));
     file = FileStatus("Readme.txt", 100, 100);
     Copy->HandleInstallMessage(Engine, imFileStatus, &file);
     ASSERT_NE(CopyForm(), nullptr);
-    EXPECT_EQ(CopyForm()->TotalProgress()->Position(), 100);
+    EXPECT_EQ(SendMessageW(CopyForm()->TotalProgress()->Handle(), PBM_GETPOS, 0, 0), 100);
 
     // Another manager's codes show nothing.
     Disks->HandleInstallMessage(Engine, imFileStatus, &file);
