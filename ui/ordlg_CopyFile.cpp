@@ -4,6 +4,11 @@ namespace bw {
 
 using namespace rtl;
 
+namespace {
+// Shows the latest status once the paint budget allows.
+constexpr UINT_PTR kCatchUpTimer = 1;
+} // namespace
+
 TClassInfo& TCopyFileForm::StaticClass() {
     static TClassInfo info = DefineClass<TCopyFileForm>(
         "TCopyFileForm", TBaseDuringCopyForm::StaticClass(), [](auto&) {});
@@ -37,17 +42,22 @@ void TCopyFileForm::UpdateStatus(TFileStatusParameter* fileStatus,
     } else {
         return;
     }
-    if (!HandleAllocated() || FBudget.Due(TRepaintBudget::TClock::now())) {
+    const auto wait = HandleAllocated() ? FBudget.Wait(TRepaintBudget::TClock::now())
+                                        : TRepaintBudget::TClock::duration::zero();
+    if (wait == wait.zero()) {
         ShowWanted();
     } else if (!FTimerSet) {
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
-            FBudget.Wait(TRepaintBudget::TClock::now()));
-        FTimerSet = SetTimer(Handle(), 1, static_cast<UINT>(wait.count()) + 1, nullptr) != 0;
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(wait).count() + 1;
+        FTimerSet = SetTimer(Handle(), kCatchUpTimer, static_cast<UINT>(ms), nullptr) != 0;
     }
 }
 
 void TCopyFileForm::ShowWanted() {
     const auto start = TRepaintBudget::TClock::now();
+    if (FTimerSet) {
+        KillTimer(Handle(), kCatchUpTimer);
+        FTimerSet = false;
+    }
     // Only what changed is set: each setting may paint its control at once.
     if (FTransferBitmap->Visible() != FWanted.Transfer)
         FTransferBitmap->SetVisible(FWanted.Transfer);
@@ -64,9 +74,7 @@ void TCopyFileForm::ShowWanted() {
 }
 
 LRESULT TCopyFileForm::WndProc(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_TIMER && wParam == 1) {
-        KillTimer(Handle(), 1);
-        FTimerSet = false;
+    if (message == WM_TIMER && wParam == kCatchUpTimer) {
         ShowWanted();
         return 0;
     }

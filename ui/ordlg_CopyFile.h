@@ -15,18 +15,18 @@ namespace bw {
 
 // Paints of a form that follows a fast stream of statuses: each costs what the system's drawing
 // costs (under some window systems a synchronous round trip per control), so they take at most
-// a fiftieth of the time. After a paint that took T the next waits 49 T, at least 40 ms, which
-// the eye does not notice, and at most a quarter of a second, so that a slow first paint does
-// not leave the form behind.
+// a hundredth of the time. After a paint that took T the next waits 99 T, at least 40 ms, which
+// the eye does not notice, and at most half a second, so that a slow first paint does not leave
+// the form behind.
 class TRepaintBudget {
 public:
     using TClock = std::chrono::steady_clock;
-    bool Due(TClock::time_point now) const { return now >= FNext; }
     void Spent(TClock::time_point start, TClock::time_point end) {
-        FNext = end + std::clamp<TClock::duration>(49 * (end - start), std::chrono::milliseconds(40),
-                                                   std::chrono::milliseconds(250));
+        FNext =
+            end + std::clamp<TClock::duration>(99 * (end - start), std::chrono::milliseconds(40),
+                                               std::chrono::milliseconds(500));
     }
-    // How long from Now until a paint is due.
+    // How long from Now until a paint is due: zero when it is.
     TClock::duration Wait(TClock::time_point now) const {
         return now >= FNext ? TClock::duration::zero() : FNext - now;
     }
@@ -77,7 +77,7 @@ private:
     forms::TButton* FCancelBtn = nullptr;
     TWanted FWanted;
     TRepaintBudget FBudget;
-    // A timer shows the latest status once the budget allows, should no other status come.
+    // The timer that shows the latest status once the budget allows, should no other come.
     bool FTimerSet = false;
 };
 

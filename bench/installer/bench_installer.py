@@ -41,7 +41,7 @@ NSIS_PAGES = [(("--title-contains", NSIS_PRODUCT), "I Agree"),
               (("--title-contains", NSIS_PRODUCT), "Install"),
               (("--title-contains", NSIS_PRODUCT), "Close")]
 # The copy form's cost: installs of each of its two distributions per run, in turn.
-COPY_FORM_PAIRS = 3
+COPY_FORM_PAIRS = 5
 MB = 1024 * 1024
 # The archive stores a file's source path as its name, at most this long.
 STORED_NAME_LIMIT = 99
