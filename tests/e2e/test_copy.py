@@ -93,6 +93,17 @@ def bars(window):
     return file_bar, total_bar
 
 
+def catching_up(wine, shows, seconds=5):
+    """The copy form once Shows holds for its listing, or its last listing after Seconds: the
+    form paints the latest status within half a second while the message loop runs."""
+    end = time.monotonic() + seconds
+    while True:
+        copying = wine.window(*COPY_FORM)
+        if shows(copying) or time.monotonic() > end:
+            return copying
+        time.sleep(0.1)
+
+
 class Fixture(unittest.TestCase):
     @classmethod
     def prepare(cls, prefix):
@@ -194,10 +205,11 @@ class SpannedArchive(Fixture):
                 self.assertTrue(proceed.focused, "Proceed has the focus")
                 # The copy form stands still while the disk is asked for: the big file has come
                 # as far as the disks before this one hold.
-                copying = self.wine.window(*COPY_FORM)
+                done = sum(len(self.disks[d]) for d in range(1, disk)) / len(BIG)
+                copying = catching_up(self.wine,
+                                      lambda w: abs(bars(w)[0] - 100 * done) <= 3)
                 self.assertIn("Big.bin", [c.text for c in copying.controls])
                 file_bar, total_bar = bars(copying)
-                done = sum(len(self.disks[d]) for d in range(1, disk)) / len(BIG)
                 self.assertAlmostEqual(file_bar, 100 * done, delta=3)
                 # The small file is the rest of the total.
                 self.assertAlmostEqual(total_bar, 100 * done * len(BIG) / (len(BIG) + 7),
@@ -225,17 +237,18 @@ class SpannedArchive(Fixture):
 
 
 class SlowServer(http.server.SimpleHTTPRequestHandler):
-    """Sends files in blocks of 16 KiB, 12 a second: a slow line, on which a download takes
-    seconds."""
+    """Sends files in blocks of 4 KiB, 50 a second: a slow line, on which a download takes
+    seconds. The blocks are small so that the setup program, which answers the robot between
+    two blocks, answers it soon."""
 
     def copyfile(self, source, outputfile):
-        while block := source.read(16384):
+        while block := source.read(4096):
             try:
                 outputfile.write(block)
                 outputfile.flush()
             except (BrokenPipeError, ConnectionResetError):
                 return  # the client stopped reading
-            time.sleep(0.08)
+            time.sleep(0.02)
 
     def log_message(self, *args):
         pass
@@ -273,13 +286,11 @@ class WebDownload(Fixture):
             raise winetest.WineError(f"stamping the asking setup program failed: {stamped}")
 
     def downloading(self):
-        """Waits until the copy form shows the archive coming; its file bar and total bar."""
-        while True:
-            copying = self.wine.window(*COPY_FORM)
-            self.assertIn("Install1.1", [c.text for c in copying.controls])
-            file_bar, total_bar = bars(copying)
-            if file_bar > 0:
-                return file_bar, total_bar
+        """Waits until the copy form shows the archive coming."""
+        copying = catching_up(self.wine, lambda w: "Install1.1" in [c.text for c in w.controls]
+                              and bars(w)[0] > 0)
+        self.assertIn("Install1.1", [c.text for c in copying.controls])
+        self.assertGreater(bars(copying)[0], 0)
 
     def ask(self):
         """Starts the asking setup program, presses Cancel while the archive comes and answers
@@ -311,6 +322,7 @@ class WebDownload(Fixture):
         run = self.wine.start(os.path.join(self.dist, "setup.exe"))
         self.addCleanup(run.kill)
         # The file bar read while the archive comes: it rises, the total bar stays.
+        self.downloading()
         samples = []
         while len(samples) < 3:
             copying = self.wine.window(*COPY_FORM)
