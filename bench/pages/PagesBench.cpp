@@ -5,11 +5,10 @@
 // form of one button takes to be shown and painted (goal: each step under 50 ms). Not a test: the
 // times depend on the machine.
 //   usage: wine bench_pages.exe [--rounds N]   (forward and back N times, 5 by default)
+#include "bench/WizardBench.h"
 #include "components/cmp_TInstallFileGroup.h"
 #include "engine/cmp_TInstall.h"
-#include "system/SystemProgram.h"
 #include "system/cmp_TInstallShellLink.h"
-#include "translate/cmp_TTranslator.h"
 #include "ui/dlgcmp_TBaseContainer.h"
 #include "ui/ordlg_FileGroupSelect.h"
 #include "ui/ordlg_License.h"
@@ -24,18 +23,11 @@
 #include <string>
 #include <vector>
 
-#include <shellapi.h>
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Print;
 
-void Print(const std::string& line) {
-    const std::string text = line + "\n";
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()),
-              &written, nullptr);
-}
+using Clock = std::chrono::steady_clock;
 
 std::string Milliseconds(double seconds) {
     char text[32];
@@ -60,21 +52,8 @@ double Median(std::vector<double> values) {
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    int rounds = 5;
-    int count = 0;
-    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
-    for (int i = 1; i + 1 < count; ++i)
-        if (std::wstring(argv[i]) == L"--rounds")
-            rounds = std::max(1, _wtoi(argv[i + 1]));
-    LocalFree(argv);
-
-    bw::TInstallProgram installProgram;
-    bw::TSystemProgram systemProgram;
-    bw::TDialogProgram dialogProgram;
-    forms::TApplication application;
-    forms::RegisterFormClasses();
-    bw::translation::RegisterTranslateClasses();
-    application.Initialize();
+    const int rounds = bench::Option(L"--rounds", 5);
+    bench::TWizardProgram program;
     bw::RegisterBaseInstallForm(bw::TWelcomeForm::StaticClass(), nullptr);
     bw::RegisterBaseInstallForm(bw::TLicenseForm::StaticClass(), nullptr);
     bw::RegisterBaseInstallForm(bw::TFileGroupSelectForm::StaticClass(), nullptr);
@@ -112,8 +91,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     const double baseline = Painted(bare, [&] { bare.Show(); });
     bare.Hide();
 
-    dialogProgram.CurrentDialogManager = manager;
-    auto chain = std::make_unique<bw::TBaseFormContainer>(&application);
+    program.Dialogs.CurrentDialogManager = manager;
+    auto chain = std::make_unique<bw::TBaseFormContainer>(&program.Application);
     chain->BuildPages();
     const double first = Painted(*chain, [&] {
         chain->Show();
@@ -128,7 +107,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
             back[chain->TabIndex() - 1].push_back(Painted(*chain, [&] { chain->PreviousPage(); }));
     }
     Print("pages: " + std::to_string(chain->PageCount()) + "; " + std::to_string(rounds) +
-          " rounds of Next to the last page and Back to the first (medians)");
+          " rounds of Next to the last page and Back to the first (medians, and the first Next)");
     Print("bare form of one button shown and painted: " + Milliseconds(baseline));
     Print("chain shown with its first page: " + Milliseconds(first));
     double slowest = 0;
@@ -136,8 +115,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         const std::string& name = chain->Pages(i)->ClassName();
         std::string line = "  " + name + ":";
         if (!forward[i].empty()) {
-            line += " Next to it " + Milliseconds(Median(forward[i]));
-            slowest = std::max(slowest, Median(forward[i]));
+            // The first time counts most: a user goes through the pages once.
+            line += " Next to it " + Milliseconds(forward[i].front()) + " the first time, then " +
+                    Milliseconds(Median(forward[i]));
+            slowest = std::max({slowest, forward[i].front(), Median(forward[i])});
         }
         if (!back[i].empty()) {
             line += "  Back to it " + Milliseconds(Median(back[i]));

@@ -6,10 +6,9 @@
 // step at every page). Not a test: the times depend on the machine.
 //   usage: wine bench_selection.exe [--width N]   (groups per level, 10 by default)
 #include "common/routines_API.h"
+#include "bench/WizardBench.h"
 #include "components/cmp_TInstallFileGroup.h"
 #include "engine/cmp_TInstall.h"
-#include "system/SystemProgram.h"
-#include "translate/cmp_TTranslator.h"
 #include "ui/ordlg_FileGroupSelect.h"
 
 #include <chrono>
@@ -18,18 +17,12 @@
 #include <memory>
 #include <string>
 #include <functional>
-#include <shellapi.h>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Print;
 
-void Print(const std::string& line) {
-    const std::string text = line + "\n";
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), text.data(), static_cast<DWORD>(text.size()),
-              &written, nullptr);
-}
+using Clock = std::chrono::steady_clock;
 
 std::string Fixed(double value) {
     char text[32];
@@ -65,21 +58,8 @@ bool InStep(bw::TFileGroupSelectForm& page) {
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    int width = 10;
-    int count = 0;
-    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
-    for (int i = 1; i + 1 < count; ++i)
-        if (std::wstring(argv[i]) == L"--width")
-            width = std::max(1, _wtoi(argv[i + 1]));
-    LocalFree(argv);
-
-    bw::TInstallProgram installProgram;
-    bw::TSystemProgram systemProgram;
-    bw::TDialogProgram dialogProgram;
-    forms::TApplication application;
-    forms::RegisterFormClasses();
-    bw::translation::RegisterTranslateClasses();
-    application.Initialize();
+    const int width = bench::Option(L"--width", 10);
+    bench::TWizardProgram program;
     auto owner = std::make_unique<forms::TForm>(nullptr);
     auto* engine = new bw::TInstall(owner.get());
     (new bw::TDialogManager(owner.get()))->SetContainer(engine);
@@ -95,7 +75,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         }
         groups += 1 + width + width * width;
     }
-    auto page = std::make_unique<bw::TFileGroupSelectForm>(&application);
+    auto page = std::make_unique<bw::TFileGroupSelectForm>(&program.Application);
     page->CreateHandle();
     page->Show();
     const double open = Seconds([&] { page->UpdatePage(); });
