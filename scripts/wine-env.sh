@@ -34,6 +34,11 @@ wine_env_start() {
     fi
     touch "$ready"
   fi
+  # One server for the whole run, started before any program: a program would start a server of
+  # its own, which ends with the last program (and every next program would pay for a new one and
+  # Wine's services, about a second), and the persistent one would then not start at all.
+  wineserver -p </dev/null >"$WINE_ENV_LOGS/wineserver.log" 2>&1 &
+  WINE_ENV_SERVER_PID=$!
   # Without a window manager, Wine waits for one each time a window closes; let Wine manage
   # (and draw) the windows itself instead.
   timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f </dev/null >"$WINE_ENV_LOGS/wine-reg.log" 2>&1
@@ -47,9 +52,6 @@ wine_env_start() {
     </dev/null >>"$WINE_ENV_LOGS/wine-reg.log" 2>&1
   timeout 60 wine reg add 'HKCU\Control Panel\Desktop' /v FontSmoothingType /t REG_DWORD /d 1 /f \
     </dev/null >>"$WINE_ENV_LOGS/wine-reg.log" 2>&1
-  # One server for the whole run: each program then starts in a fraction of a second.
-  wineserver -p </dev/null >"$WINE_ENV_LOGS/wineserver.log" 2>&1 &
-  WINE_ENV_SERVER_PID=$!
   # Start Wine's own helper processes now, with their output in a file, so that no test's
   # pipes are inherited by them.
   timeout 120 wine cmd /c exit </dev/null >"$WINE_ENV_LOGS/wine-start.log" 2>&1
