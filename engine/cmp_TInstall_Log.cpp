@@ -6,7 +6,6 @@
 #include "common/routines_API.h"
 #include "components/cmp_TInstallFile.h"
 
-#include <ctime>
 
 namespace bw {
 
@@ -20,11 +19,11 @@ void TCustomInstall::Log(const std::string& line) {
         if (!FLogFile)
             return; // a log that cannot be written must not stop the installation
     }
-    const std::time_t now = std::time(nullptr);
-    char stamp[16] = "";
-    if (const std::tm* local = std::localtime(&now))
-        std::strftime(stamp, sizeof stamp, "%H:%M:%S", local);
-    std::fprintf(FLogFile, "%s %s\r\n", stamp, line.c_str());
+    // To the millisecond: where an installation spends its time shows between two lines.
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    std::fprintf(FLogFile, "%02u:%02u:%02u.%03u %s\r\n", now.wHour, now.wMinute, now.wSecond,
+                 now.wMilliseconds, line.c_str());
     std::fflush(FLogFile);
 }
 
