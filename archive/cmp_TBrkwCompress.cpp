@@ -666,13 +666,23 @@ void TBrkwCompress::CheckFile(int index) {
 void TBrkwCompress::OpenDiskFile(std::unique_ptr<TFileStream>& stream, int disk, TFileMode mode,
                                  std::string& fileName) {
     stream.reset();
-    if (FHeaders.Spanned())
+    // Only disks that are read: a disk written while spanning is never taken from elsewhere.
+    const bool reading = mode == TFileMode::fmOpenRead;
+    if (FHeaders.Spanned()) {
         fileName = DiskFileName(fileName, disk);
+        // Each file of an installation names the archive's first disk again; the disks the
+        // user pointed at for the file before are not asked for once more.
+        const std::string there = FDiskFolder + ExtractFileName(fileName);
+        if (reading && !FDiskFolder.empty() && !FileExists(fileName) && FileExists(there))
+            fileName = there;
+    }
     for (int asked = 0;; ++asked) {
         if (FileExists(fileName)) {
             stream = TFileStream::Open(fileName, mode);
             if (!stream)
                 CannotOpenArchive(fileName);
+            if (reading)
+                FDiskFolder = ExtractFilePath(fileName);
             return;
         }
         if (!OnNewDisk)

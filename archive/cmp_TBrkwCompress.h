@@ -113,7 +113,8 @@ public:
     void CheckFile(int index);
     void LoadHeaders();
     // Opens the file of Disk, asking OnNewDisk for it when it is missing; FileName is updated to
-    // the file opened.
+    // the file opened. A disk file missing from FileName's folder is looked for in the folder the
+    // last disk was opened from before the user is asked.
     void OpenDiskFile(std::unique_ptr<TFileStream>& stream, int disk, TFileMode mode,
                       std::string& fileName);
     // Compresses the files of Entries, in this order, on other threads ahead of the adds that
@@ -188,6 +189,8 @@ private:
     bool FLoaded = false;
     TLastOperation FLastOperation = TLastOperation::loNone;
     int FCurrentDisk = 0;
+    // Where the last disk file was opened: a folder the user pointed at may hold the next disks.
+    std::string FDiskFolder;
     TlzhFileStats FStats;
     std::unique_ptr<TFileStream> FSource, FDest;
     // FSource's position while extracting, kept here instead of asked of the system.

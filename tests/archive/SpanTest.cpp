@@ -211,6 +211,33 @@ TEST_F(Span, MissingDisksAreAskedForFourTimes) {
     EXPECT_EQ(test::ReadFile(Dir / "out" + PathDelim + "two.txt"), Sources[1].second);
 }
 
+TEST_F(Span, DisksFoundInAnotherFolderAreReadFromThereForLaterFiles) {
+    MakeArchive();
+    Compress.OnNewDisk = [](TBrkwCompress&, int, std::string&) {};
+    Compress.SetDiskSize(30000);
+    Compress.CopyToDisks(Disks, "files.1");
+    // The user copied every disk but the first into a folder of their own.
+    const std::string copies = Dir / "copies";
+    ForceDirectories(copies);
+    for (const auto& disk : fs::directory_iterator(fs::u8path(Disks)))
+        if (disk.path().filename() != "files.1")
+            fs::rename(disk.path(), fs::u8path(copies) / disk.path().filename());
+    std::vector<int> asked;
+    Compress.OnNewDisk = [&](TBrkwCompress&, int disk, std::string& path) {
+        asked.push_back(disk);
+        path = copies;
+    };
+
+    // Each file names the first disk in the drive, as an installation does.
+    for (const auto& [path, data] : Sources) {
+        Compress.SetCompressedFile(Disks + PathDelim + "files.1");
+        Extract({path});
+        EXPECT_EQ(test::ReadFile(Dir / "out" + PathDelim + ExtractFileName(path)), data) << path;
+    }
+    EXPECT_EQ(asked, std::vector<int>{2});
+    EXPECT_EQ(ExtractFilePath(Compress.CompressedFile()), copies + PathDelim);
+}
+
 TEST_F(Span, SpanningFailures) {
     MakeArchive();
     Compress.SetDiskSize(20000);

@@ -4,7 +4,8 @@ the loading program, setup.1 and files.1 onto drive A:, a real 1.44 MB tmpfs, an
 over numbered disk files as each disk fills; the robot answers "Please insert disk N" after the
 test has taken the full disk's files away. Cancel at the prompt ends with "Aborted by user".
 The disks then install: the setup program asks for each next disk with its change-disk form, and
-the robot puts the disk in and presses Proceed (once looking with Browse first).
+the robot puts the disk in and presses Proceed (once looking with Browse first). In other runs the
+disks' files lie in a folder on drive C:, which the robot chooses with Browse.
 
 Drive A: belongs to the whole prefix, so the test makes a prefix of its own under the build tree.
 """
@@ -215,21 +216,7 @@ class FloppyTransfer(unittest.TestCase):
         """The user installs from the disks: the setup program asks for each next disk with the
         change-disk form, and the robot puts it in and presses Proceed."""
         disks = self.transfer()
-        dest = os.path.join(self.prefix, "drive_c", *DEST)
-        # A disk taken out of a real drive takes its open files with it; on the tmpfs they would
-        # keep their room. Each disk is a folder of its own here, and drive A: is turned to the
-        # one put in.
-        drive_a = os.path.join(self.prefix, "dosdevices", "a:")
-        self.addCleanup(self.insert_folder, drive_a, self.drive)
-        for disk, files in disks.items():
-            folder = os.path.join(self.work, f"disk{disk}")
-            os.makedirs(folder)
-            for name, data in files.items():
-                with open(os.path.join(folder, name), "wb") as f:
-                    f.write(data)
-        self.insert_folder(drive_a, os.path.join(self.work, "disk1"))
-        run = self.wine.start(r"A:\setup.exe")
-        self.addCleanup(run.kill)
+        run, drive_a = self.install_from(disks)
         for disk in range(2, len(disks) + 1):
             with self.subTest(disk=disk):
                 asking = self.wine.window(*DISK_FORM)
@@ -240,12 +227,94 @@ class FloppyTransfer(unittest.TestCase):
                 self.assertIn("Big.bin", [c.text for c in copying.controls])
                 if disk == 2:
                     self.browse_and_cancel()
-                self.insert_folder(drive_a, os.path.join(self.work, f"disk{disk}"))
+                self.insert_folder(drive_a, os.path.join(self.disks, f"disk{disk}"))
                 clicked = self.wine.robot("click", *DISK_FORM, "--button", "Proceed")
                 self.assertEqual(clicked.rc, 0, clicked)
+        self.assert_installed(run)
+
+    def test_browse_points_the_form_at_a_folder_holding_the_disks(self):
+        """The disks' files were copied to a folder on the hard disk. With disk 1 still in the
+        drive the user browses to that folder for disk 2 and proceeds: disk 2 is read from there,
+        and so is every later disk the folder holds; a disk it does not hold is asked for in the
+        drive again."""
+        disks = self.transfer()
+        last = len(disks)
+        for copied in ([2], list(range(2, last + 1))):
+            with self.subTest(copied=copied):
+                run, drive_a = self.install_from(disks)
+                copies = ("Floppy copies", "Disk 2" if len(copied) == 1 else f"Disks 2 to {last}")
+                self.write_folder(os.path.join(self.prefix, "drive_c", *copies),
+                                  {k: v for disk in copied for k, v in disks[disk].items()})
+                self.assertIn("Please insert disk number 2",
+                              [c.text for c in self.wine.window(*DISK_FORM).controls])
+                self.browse_to(copies)
+                self.assertIn("C:\\" + "\\".join(copies),
+                              [c.text for c in self.wine.window(*DISK_FORM).controls])
+                shot = os.path.join(os.environ["BW_BUILD_DIR"], "floppy-change-disk.png")
+                saved = self.wine.robot("shot", *DISK_FORM, "--file", winetest.Wine.winpath(shot))
+                self.assertEqual(saved.rc, 0, saved)
+                clicked = self.wine.robot("click", *DISK_FORM, "--button", "Proceed")
+                self.assertEqual(clicked.rc, 0, clicked)
+                # Drive A: still holds disk 1 when a disk the folder lacks is asked for.
+                for disk in range(len(copied) + 2, last + 1):
+                    texts = [c.text for c in self.wine.window(*DISK_FORM).controls]
+                    self.assertIn(f"Please insert disk number {disk}", texts)
+                    self.assertIn("A:", texts)
+                    self.insert_folder(drive_a, os.path.join(self.disks, f"disk{disk}"))
+                    clicked = self.wine.robot("click", *DISK_FORM, "--button", "Proceed")
+                    self.assertEqual(clicked.rc, 0, clicked)
+                self.assert_installed(run)
+
+    def browse_to(self, folders):
+        """Browse, and the folder C:\\FOLDERS chosen in the browser's tree as a user goes down
+        it: each level selected and opened with the right arrow key; then OK."""
+        clicked = self.wine.robot("click", *DISK_FORM, "--button", "Browse...")
+        self.assertEqual(clicked.rc, 0, clicked)
+        tree = [c.cls for c in self.wine.window(*BROWSER).controls].index("SysTreeView32")
+        path = ("My Computer", " (C:)") + folders
+        for level, node in enumerate(path):
+            selected = self.wine.robot("select", *BROWSER, "--control", str(tree), "--item", node)
+            self.assertEqual(selected.rc, 0, selected)
+            if level < len(path) - 1:
+                pressed = self.wine.robot("keys", *BROWSER, "--keys", "{RIGHT}")
+                self.assertEqual(pressed.rc, 0, pressed)
+        browser = self.wine.window(*BROWSER).controls[tree]
+        self.assertEqual(browser.selected, folders[-1])
+        self.assertIn("  " * len(path) + folders[-1], browser.items, "the node under its parent")
+        shot = os.path.join(os.environ["BW_BUILD_DIR"], "floppy-browser.png")
+        saved = self.wine.robot("shot", *BROWSER, "--file", winetest.Wine.winpath(shot))
+        self.assertEqual(saved.rc, 0, saved)
+        clicked = self.wine.robot("click", *BROWSER, "--button", "OK")
+        self.assertEqual(clicked.rc, 0, clicked)
+
+    def install_from(self, disks):
+        """Starts the setup program on disk 1: (the running program, drive A:'s link)."""
+        # A disk taken out of a real drive takes its open files with it; on the tmpfs they would
+        # keep their room. Each disk is a folder of its own here, and drive A: is turned to the
+        # one put in.
+        drive_a = os.path.join(self.prefix, "dosdevices", "a:")
+        self.addCleanup(self.insert_folder, drive_a, self.drive)
+        self.disks = tempfile.mkdtemp(prefix="disks-", dir=self.work)
+        for disk, files in disks.items():
+            self.write_folder(os.path.join(self.disks, f"disk{disk}"), files)
+        self.insert_folder(drive_a, os.path.join(self.disks, "disk1"))
+        run = self.wine.start(r"A:\setup.exe")
+        self.addCleanup(run.kill)
+        return run, drive_a
+
+    def assert_installed(self, run):
         self.assertEqual(run.wait(120).rc, 0)
+        dest = os.path.join(self.prefix, "drive_c", *DEST)
         self.assertEqual({name: read(os.path.join(dest, name)) for name in os.listdir(dest)},
                          PAYLOAD)
+        shutil.rmtree(dest)
+
+    @staticmethod
+    def write_folder(folder, files):
+        os.makedirs(folder)
+        for name, data in files.items():
+            with open(os.path.join(folder, name), "wb") as f:
+                f.write(data)
 
     def browse_and_cancel(self):
         """Browse opens the shell's folder browser without the create button and the path edit;
