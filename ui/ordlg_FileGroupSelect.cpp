@@ -170,11 +170,10 @@ TFileGroupSelectForm::TFileGroupSelectForm(TComponent* owner) : TBaseInstallForm
         throw IEFileGroupSelectForm("The layout of %s lacks one of its controls", ClassName());
     FIncludeList = std::make_unique<TIncludeList>(*this, *include);
     FSizeList = std::make_unique<TSizeList>(*this, *size);
-    // The drive list's column captions are messages of the program's, translated as such.
+    // The drive list's column captions are messages of the program's, translated as such each
+    // time the page is shown: the language may be chosen after the page was made.
     for (int i = 1; i < FDriveList->Columns()->Count() && i < 3; ++i)
-        FDriveList->Columns()->Items(i)->SetCaption(
-            TranslateMessage(FDriveList->Columns()->Items(i)->Caption()));
-    FDriveList->ColumnsChanged();
+        FColumnCaptions.push_back(FDriveList->Columns()->Items(i)->Caption());
 
     FGroupTree->OnClick = [this](TComponent*) {
         if (FGroupTree->Selected())
@@ -210,6 +209,11 @@ bool TFileGroupSelectForm::SkipPage() {
 
 void TFileGroupSelectForm::UpdatePage() {
     TBaseInstallForm::UpdatePage();
+    for (std::size_t i = 0; i < FColumnCaptions.size(); ++i)
+        FDriveList->Columns()
+            ->Items(static_cast<int>(i) + 1)
+            ->SetCaption(TranslateMessage(FColumnCaptions[i]));
+    FDriveList->ColumnsChanged();
     FillGroupTree();
     FIncludeList->Refresh();
     FSizeList->Refresh();

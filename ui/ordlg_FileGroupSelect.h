@@ -12,6 +12,10 @@
 #include "ui/dlgcmp_TBaseDlg.h"
 #include "ui/forms/ComCtrls.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace bw {
 
 BW_DECLARE_IEXCEPTION(IEFileGroupSelectForm, IException);
@@ -108,7 +112,8 @@ public:
     // Passed over without a container, and for an install type the user does not choose for
     // (neither itAlways nor itCustom).
     bool SkipPage() override;
-    // Builds the tree, the two columns and the drive list afresh and shows the root group.
+    // Builds the tree, the two columns and the drive list (its captions in the language of now)
+    // afresh and shows the root group.
     void UpdatePage() override;
 
     // The tree of the container's file containers; IEFileGroupSelectForm without a container or
@@ -137,6 +142,8 @@ private:
     forms::TEdit* FDirectoryLabel = nullptr;
     forms::TButton* FBrowseBtn = nullptr;
     forms::TMemo* FDescriptionMemo = nullptr;
+    // The drive list's captions as the layout has them, in English.
+    std::vector<std::string> FColumnCaptions;
     std::unique_ptr<TIncludeList> FIncludeList;
     std::unique_ptr<TSizeList> FSizeList;
     bool FUpdating = false;

@@ -5,10 +5,14 @@
 #include "translate/cmp_TTranslator.h"
 #include "components/cmp_TInstallFile.h"
 #include "ui/dlgcmp_TBaseContainer.h"
+#include "ui/ordlg_FileGroupSelect.h"
 #include "ui/ordlg_GoodInstallForm.h"
 #include "ui/ordlg_License.h"
 #include "ui/ordlg_SelectLanguage.h"
 #include "ui/ordlg_WelcomeDlg.h"
+
+#include <tuple>
+#include <vector>
 
 using namespace bw;
 using forms::TModalResult;
@@ -454,6 +458,29 @@ TEST_F(LanguagePageTest, AClickOrAnArrowKeySwitchesEveryOpenFormAtOnce) {
     EXPECT_EQ(grid->Col(), 0);
     EXPECT_EQ(grid->Row(), 1);
     EXPECT_EQ(Switches, 4);
+}
+
+// The component page is made at start-up, before the user picks a language: its drive list's
+// captions, messages of the program's, follow the language each time the page is shown.
+TEST_F(LanguagePageTest, TheDriveListsCaptionsFollowTheLanguageChosenAfterThePageWasMade) {
+    Fill(TBrkwLanguage::blEnglish, {"31;Space Required:", "32;Space Available:"});
+    Fill(TBrkwLanguage::blFrench, {"31;Espace requis :", "32;Espace disponible :"});
+    Translator->SetTranslateIntoLanguage(TBrkwLanguage::blEnglish);
+    TFileGroupSelectForm page(&Application);
+    page.CreateHandle();
+    const auto captions = [&page] {
+        std::vector<std::string> texts;
+        for (int i = 0; i < page.DriveList()->Columns()->Count(); ++i)
+            texts.push_back(page.DriveList()->Columns()->Items(i)->Caption());
+        return texts;
+    };
+    for (const auto& [language, required, available] :
+         {std::tuple{TBrkwLanguage::blFrench, "Espace requis :", "Espace disponible :"},
+          std::tuple{TBrkwLanguage::blEnglish, "Space Required:", "Space Available:"}}) {
+        Translator->SetTranslateIntoLanguage(language);
+        page.UpdatePage();
+        EXPECT_EQ(captions(), (std::vector<std::string>{"", required, available}));
+    }
 }
 
 TEST_F(LanguagePageTest, IsPassedOverWithoutATranslator) {
