@@ -156,8 +156,16 @@ class Demo:
             clicked = self.wine.robot("click", "--title", title, "--button", action)
             if clicked.rc != 0:
                 raise DemoError(f"no {action} on the page {title}: {clicked}")
-        if copying and copying.wait(60).rc != 0:
-            raise DemoError(f"the copy form was not seen during the installation: {copying}")
+        if copying:
+            shot = copying.wait(60)
+            # A small payload is copied in a blink: the form may be gone before its picture.
+            if shot.rc != 0 and "went away before its picture" not in shot.err:
+                raise DemoError(f"the copy form was not seen during the installation: {shot}")
+            if shot.rc != 0:
+                print("   the copy form came and went too quickly for a picture")
+                picture = os.path.join(self.shots, "copy-form.png")
+                if os.path.exists(picture):
+                    os.remove(picture)  # an earlier run's
         return seen
 
     def expand_group(self, title, window, group):

@@ -1012,6 +1012,10 @@ void shot(const Options& options) {
                      RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         Sleep(200); // the program repaints
         BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+        // A window that went away meanwhile left what was behind it on the screen.
+        if (!IsWindowVisible(window.hwnd))
+            throw NotFound{L"the window with " + options.selector.describe() +
+                           L" went away before its picture was taken"};
     }
     std::string raw;
     raw.reserve(static_cast<size_t>(h) * (static_cast<size_t>(w) * 3 + 1));
