@@ -209,11 +209,12 @@ bool TFileGroupSelectForm::SkipPage() {
 
 void TFileGroupSelectForm::UpdatePage() {
     TBaseInstallForm::UpdatePage();
-    for (std::size_t i = 0; i < FColumnCaptions.size(); ++i)
-        FDriveList->Columns()
-            ->Items(static_cast<int>(i) + 1)
-            ->SetCaption(TranslateMessage(FColumnCaptions[i]));
-    FDriveList->ColumnsChanged();
+    for (std::size_t i = 0; i < FColumnCaptions.size(); ++i) {
+        const int column = static_cast<int>(i) + 1;
+        const std::string caption = TranslateMessage(FColumnCaptions[i]);
+        if (FDriveList->Columns()->Items(column)->Caption() != caption)
+            FDriveList->SetColumnCaption(column, caption);
+    }
     FillGroupTree();
     FIncludeList->Refresh();
     FSizeList->Refresh();

@@ -463,6 +463,17 @@ void TListView::InitWindow() {
         InsertRow(i);
 }
 
+void TListView::SetColumnCaption(int index, const std::string& caption) {
+    FColumns.Items(index)->SetCaption(caption);
+    if (!HandleAllocated())
+        return;
+    std::wstring text = Widen(caption);
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT;
+    column.pszText = text.data();
+    ListView_SetColumn(Handle(), index, &column);
+}
+
 int TListView::AddItem(const std::string& caption, const std::vector<std::string>& subItems,
                        int imageIndex, int stateIndex) {
     TRow row{{caption}, imageIndex, stateIndex};

@@ -234,8 +234,8 @@ public:
     void SetItemIndex(int v);
     void BeginUpdate();
     void EndUpdate();
-    // Shows the columns again after they were changed in code.
-    void ColumnsChanged() { InitWindow(); }
+    // The caption of column Index, in the window too (the rows stay).
+    void SetColumnCaption(int index, const std::string& caption);
 
     void ChangeScale(int m, int d) override;
     void Notification(rtl::TComponent* component, rtl::TOperation operation) override;
