@@ -6,7 +6,6 @@
 #include "common/routines_API.h"
 #include "components/cmp_TInstallFile.h"
 
-
 namespace bw {
 
 using namespace rtl;
