@@ -67,6 +67,19 @@ TDownloadStatusParameter DownloadStatus(const std::string& name, int percent) {
     return status;
 }
 
+// The engine's request for disk Number of File's archive, looked for at Path.
+struct TDiskRequest {
+    TDiskRequest(TCustomInstallFile* file, int number, const std::string& path = "") {
+        Disk.DiskNumber = number;
+        Disk.Path = path;
+        List.Items = {file, &Disk};
+    }
+    TDiskRequest(const TDiskRequest&) = delete;
+    TDiskRequest& operator=(const TDiskRequest&) = delete;
+    TDiskParameter Disk;
+    TParameterList List;
+};
+
 // Runs Act on the change-disk form once its modal loop runs: a timer of the thread finds the form
 // among the application's forms.
 class TWhenModal {
@@ -201,11 +214,7 @@ TEST_F(CopyFormTest, CancelStopsTheArchiveEngineAndTheDownloadsWhenTheEngineAgre
 
 TEST_F(CopyFormTest, TheChangeDiskFormAsksForTheDiskAndAnswersThePath) {
     auto* file = Make<TCustomInstallFile>("File1", Engine);
-    TDiskParameter disk;
-    disk.DiskNumber = 2;
-    disk.Path = "A:";
-    TParameterList request;
-    request.Items = {file, &disk};
+    TDiskRequest request(file, 2, "A:");
 
     // Proceed (Enter) without browsing answers the path the request came with.
     std::string prompt, path, caption;
@@ -218,14 +227,14 @@ TEST_F(CopyFormTest, TheChangeDiskFormAsksForTheDiskAndAnswersThePath) {
             proceedFocused = GetFocus() == form.InstallBtn()->Handle();
             PostMessageW(form.Handle(), WM_COMMAND, IDOK, 0); // Enter
         });
-        Disks->HandleInstallMessage(Engine, imNewDisk, &request);
+        Disks->HandleInstallMessage(Engine, imNewDisk, &request.List);
         EXPECT_EQ(proceed.Calls, 1);
     }
     EXPECT_EQ(caption, "Setup needs the next disk");
     EXPECT_EQ(prompt, "Please insert disk number 2");
     EXPECT_EQ(path, "A:");
     EXPECT_TRUE(proceedFocused);
-    EXPECT_EQ(disk.Path, "A:");
+    EXPECT_EQ(request.Disk.Path, "A:");
     EXPECT_EQ(file->Tag(), 1) << "the file does not ask for the disk itself";
     EXPECT_EQ(Dialogs.CurrentDialogManager, nullptr);
 
@@ -241,12 +250,12 @@ TEST_F(CopyFormTest, TheChangeDiskFormAsksForTheDiskAndAnswersThePath) {
             else
                 Press(form.InstallBtn());
         });
-        Disks->HandleInstallMessage(Engine, imNewDisk, &request);
+        Disks->HandleInstallMessage(Engine, imNewDisk, &request.List);
         EXPECT_EQ(refuse.Calls, 2);
     }
     quit = true;
     TWhenModal cancel([&](TChangeDiskForm& form) { Press(form.CancelBtn()); });
-    EXPECT_THROW(Disks->HandleInstallMessage(Engine, imNewDisk, &request), EAIUserAbort);
+    EXPECT_THROW(Disks->HandleInstallMessage(Engine, imNewDisk, &request.List), EAIUserAbort);
     EXPECT_EQ(Dialogs.CurrentDialogManager, nullptr);
 }
 
@@ -259,18 +268,14 @@ TEST_F(CopyFormTest, TheDiskPromptIsInTheWizardsLanguage) {
     translator.Language(TBrkwLanguage::blEnglish)->SetStrings(english);
     translator.Language(TBrkwLanguage::blFrench)->SetStrings(french);
     translator.SetTranslateIntoLanguage(TBrkwLanguage::blFrench);
-    auto* file = Make<TCustomInstallFile>("File1", Engine);
-    TDiskParameter disk;
-    disk.DiskNumber = 3;
-    TParameterList request;
-    request.Items = {file, &disk};
+    TDiskRequest request(Make<TCustomInstallFile>("File1", Engine), 3);
     std::string prompt, proceed;
     TWhenModal read([&](TChangeDiskForm& form) {
         prompt = form.PromptDiskLabel()->Caption();
         proceed = form.InstallBtn()->Caption();
         Press(form.InstallBtn());
     });
-    Disks->HandleInstallMessage(Engine, imNewDisk, &request);
+    Disks->HandleInstallMessage(Engine, imNewDisk, &request.List);
     EXPECT_EQ(prompt, "Veuillez insérer le disque numéro 3");
     EXPECT_EQ(proceed, "Continuer");
 }
@@ -298,12 +303,7 @@ HWND FolderBrowser() {
 } // namespace
 
 TEST_F(CopyFormTest, BrowseTakesTheFolderTheUserConfirmsAndNothingElse) {
-    auto* file = Make<TCustomInstallFile>("File1", Engine);
-    TDiskParameter disk;
-    disk.DiskNumber = 2;
-    disk.Path = "A:";
-    TParameterList request;
-    request.Items = {file, &disk};
+    TDiskRequest request(Make<TCustomInstallFile>("File1", Engine), 2, "A:");
     wchar_t windows[MAX_PATH];
     GetWindowsDirectoryW(windows, MAX_PATH);
     // In the browser, the user selects Folder and presses OK, or Cancel when Folder is empty;
@@ -329,14 +329,15 @@ TEST_F(CopyFormTest, BrowseTakesTheFolderTheUserConfirmsAndNothingElse) {
                 step = 3;
             }
         });
-        Disks->HandleInstallMessage(Engine, imNewDisk, &request);
+        Disks->HandleInstallMessage(Engine, imNewDisk, &request.List);
         EXPECT_TRUE(browserWasUp);
     };
     std::string shown;
     browse(L"", shown);
     EXPECT_EQ(shown, "A:") << "a cancelled browser leaves the path";
-    EXPECT_EQ(disk.Path, "A:");
+    EXPECT_EQ(request.Disk.Path, "A:");
     browse(windows, shown);
     EXPECT_TRUE(rtl::SameText(shown, Narrow(windows))) << shown;
-    EXPECT_TRUE(rtl::SameText(disk.Path, Narrow(windows))) << "the install file reads it back";
+    EXPECT_TRUE(rtl::SameText(request.Disk.Path, Narrow(windows)))
+        << "the install file reads it back";
 }
