@@ -15,8 +15,10 @@ head -c 300000 /dev/urandom > b.bin
 [ "$(run check arc.1)" = 0 ] || fail "check of a good archive: $(cat err.txt)"
 [ "$(run list arc.1)" = 0 ] && grep -q 'b.bin .* 4 .*300000' out.txt || fail "list: $(cat out.txt)"
 
-# One byte in the middle of b.bin's data: check names b.bin and fails.
-printf '\125' | dd of=arc.1 bs=1 seek=150000 conv=notrunc 2>/dev/null
+# One byte in the middle of b.bin's data changed (b.bin is random: a fixed byte written there
+# would already be there once in 256 runs): check names b.bin and fails.
+byte=$(dd if=arc.1 bs=1 skip=150000 count=1 2>/dev/null | od -An -tu1 | tr -d ' ')
+printf "\\$(printf '%03o' $(((byte + 1) % 256)))" | dd of=arc.1 bs=1 seek=150000 conv=notrunc 2>/dev/null
 [ "$(run check arc.1)" = 1 ] || fail "check of a corrupt archive"
 grep -q 'arc.1: b.bin: error' err.txt || fail "message: $(cat err.txt)"
 
