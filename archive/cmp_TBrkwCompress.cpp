@@ -415,6 +415,7 @@ void TBrkwCompress::ExtractFiles(std::optional<std::int32_t> fileID) {
             CloseStreams();
         FFilesToProcess->Clear();
         FDestFileName.clear();
+        FNewFilesInPlace = false;
     };
     try {
         RunGuarded([&] {
@@ -459,15 +460,19 @@ void TBrkwCompress::ExtractFiles(std::optional<std::int32_t> fileID) {
                     // (replacing a file there) only when complete: a failed, cancelled or killed
                     // extraction never leaves a partial file under the destination's name, and
                     // an existing file as it was. The rename goes by the open handle: one
-                    // request more per file.
-                    FDest = CreateBeside(dest);
+                    // request more per file. A new file in place when the caller asked, and a
+                    // failed or cancelled one is removed all the same.
+                    if (FNewFilesInPlace)
+                        FDest = TFileStream::Open(dest, TFileMode::fmCreateNew);
+                    if (!FDest)
+                        FDest = CreateBeside(dest);
                     try {
                         FDest->SetWriteBuffer(ExtractWriteBuffer);
                         ExtractOne(header, *FDest, dest);
                         if (!FDest->SetDate(header.FileDate()))
                             throw EBrkwCompress(rtl::Format(
                                 "Cannot set the date of the file just extracted: %s", dest));
-                        if (!FDest->Rename(dest))
+                        if (FDest->FileName() != dest && !FDest->Rename(dest))
                             CannotCreate(dest);
                     } catch (...) {
                         const std::string written = FDest->FileName();

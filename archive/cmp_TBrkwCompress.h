@@ -79,6 +79,12 @@ public:
     // the file-name part of the header's FileName.
     const std::string& DestFileName() const { return FDestFileName; }
     void SetDestFileName(const std::string& v) { FDestFileName = v; }
+    // For the next ExtractFiles only: a destination that does not exist yet is written under its
+    // own name, not under a temporary one that takes it when complete. Under Wine the rename is
+    // a request to the server, a good part of a small file's time; a caller that sets this
+    // removes a partial file a killed extraction leaves (the install's rollback journal does).
+    bool NewFilesInPlace() const { return FNewFilesInPlace; }
+    void SetNewFilesInPlace(bool v) { FNewFilesInPlace = v; }
     // Set by OnBeforeExtracting or OnReplace to leave the current file alone.
     bool SkipFile() const { return FSkipFile; }
     void SetSkipFile(bool v) { FSkipFile = v; }
@@ -183,6 +189,7 @@ private:
     TOverwriteType FOverwrite = TOverwriteType::owAlways;
     std::string FDestFileName;
     bool FSkipFile = false;
+    bool FNewFilesInPlace = false;
     std::int64_t FDiskSize = 0;
 
     TFileHeaders FHeaders;

@@ -154,9 +154,20 @@ void TRollbackJournal::Begin(const std::string& recordKey) {
 }
 
 void TRollbackJournal::Append(TAction action) {
-    if (!FStoreKey.empty())
-        WriteRegString(TRootKeys::hkLocalMachine, FStoreKey, std::to_string(FActions.size() + 1),
-                       Encode(action));
+    if (!FStoreKey.empty()) {
+        const std::string name = std::to_string(FActions.size() + 1), text = Encode(action);
+        if (!FStore) {
+            FStore = std::make_unique<TRegistry>();
+            FStore->SetRootKey(HKEY_LOCAL_MACHINE);
+            if (!FStore->OpenKey(FStoreKey, true))
+                FStore.reset();
+        }
+        // A key that went away meanwhile is made anew, or the failure named.
+        if (!FStore || !FStore->WriteString(name, text)) {
+            FStore.reset();
+            WriteRegString(TRootKeys::hkLocalMachine, FStoreKey, name, text);
+        }
+    }
     FActions.push_back(std::move(action));
 }
 
@@ -239,7 +250,10 @@ void TRollbackJournal::RegistryKey(TRootKeys root, const std::string& key) {
     const std::string path =
         ExcludeTrailingBackslash(key.rfind('\\', 0) == 0 ? key.substr(1) : key);
     const std::string rootId = std::to_string(static_cast<int>(root)) + "|";
-    if (CoveredByCreatedKey(rootId + UpperCase(path)))
+    // A key made by this run, or found present once, needs no second look: the run does not
+    // delete keys it writes to.
+    if (CoveredByCreatedKey(rootId + UpperCase(path)) ||
+        !FTouched.insert(Id(kKey, root, path, "")).second)
         return;
     // The outermost level that is missing: deleting it takes everything the run made below.
     std::size_t end = 0;
@@ -256,10 +270,10 @@ void TRollbackJournal::RegistryKey(TRootKeys root, const std::string& key) {
 
 void TRollbackJournal::RegistryValue(TRootKeys root, const std::string& key,
                                      const std::string& name) {
-    if (!FActive)
+    const std::string id = Id(kValue, root, key, name);
+    if (!FActive || FTouched.count(id))
         return;
     RegistryKey(root, key);
-    const std::string id = Id(kValue, root, key, name);
     const std::string rootId = std::to_string(static_cast<int>(root)) + "|";
     if (CoveredByCreatedKey(id.substr(std::string(kValue).size() + 1)) ||
         !FTouched.insert(id).second)
@@ -378,6 +392,7 @@ std::vector<TRollbackJournal::TAction> TRollbackJournal::ReadStored() const {
 }
 
 void TRollbackJournal::ClearStored() {
+    FStore.reset();
     if (!FStoreKey.empty())
         DeleteRegKeyTree(TRootKeys::hkLocalMachine, FStoreKey);
 }

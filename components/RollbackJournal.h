@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -33,6 +34,9 @@ public:
     void Begin(const std::string& recordKey);
     // Recording between Begin and Commit or Rollback.
     bool Active() const { return FActive; }
+    // Recording into an install record: what a run that is killed now leaves, the next run of
+    // the setup program takes back.
+    bool Persistent() const { return FActive && !FStoreKey.empty(); }
     // The run is done: the copies of replaced files are removed and the journal is emptied.
     void Commit();
     // Takes back every recorded change, last first, and empties the journal.
@@ -84,6 +88,9 @@ private:
 
     bool FActive = false;
     std::string FStoreKey; // the record's "Rollback" key, or empty
+    // The store key stays open while the run records: opening it for every action would cost
+    // each installed file two more trips to the registry.
+    std::unique_ptr<TRegistry> FStore;
     std::vector<TAction> FActions;
     std::set<std::string> FTouched;     // values and files already recorded in this run
     std::vector<std::string> FNewKeys;  // keys this run created, as root|key in upper case

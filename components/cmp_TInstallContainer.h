@@ -226,13 +226,16 @@ class TRegistry;
 
 // The lists of the uninstall log this run has appended to, each kept open with its count: an
 // install appends one entry per file, and opening a list and reading its count would cost two
-// more round trips to the registry each time. Every entry still reaches the registry at once
-// (AddUninstallLogEntry).
+// more round trips to the registry each time. Every entry reaches the registry at once
+// (AddUninstallLogEntry); the counts ("Entries") are written when the run's changes are complete
+// (Flush), one write per list instead of one per file. Until then the journal holds each count's
+// earlier value, and a run that fails or is killed puts it back.
 class TUninstallLogLists {
 public:
     struct TList {
         std::unique_ptr<TRegistry> Key;
-        std::int64_t Count = 0;
+        std::int64_t Count = 0;  // entries in the list
+        std::int64_t Stored = 0; // the count the registry holds
     };
     TUninstallLogLists();
     ~TUninstallLogLists();
@@ -242,8 +245,10 @@ public:
     // The list at Path under HKEY_LOCAL_MACHINE, created when missing; nullptr when it cannot be
     // opened or its count is not a number.
     TList* Open(const std::string& path);
-    // Closes the list at Path, so that the next Open reads it anew.
+    // Closes the list at Path, so that the next Open reads it anew (its count written first).
     void Forget(const std::string& path);
+    // Writes every list's count that changed; EIRCannotWriteValue when one cannot be written.
+    void Flush();
 
 private:
     std::map<std::string, TList> FLists;

@@ -141,11 +141,29 @@ TUninstallLogLists::TList* TUninstallLogLists::Open(const std::string& path) {
     list.Key->ReadString("Entries", entries);
     if (!TryStrToInt64(Trim(entries), list.Count))
         return nullptr;
+    list.Stored = list.Count;
     return &FLists.emplace(path, std::move(list)).first->second;
 }
 
 void TUninstallLogLists::Forget(const std::string& path) {
-    FLists.erase(path);
+    const auto found = FLists.find(path);
+    if (found == FLists.end())
+        return;
+    // Best effort: a list that went away has no count to keep.
+    if (found->second.Count != found->second.Stored)
+        found->second.Key->WriteString("Entries", std::to_string(found->second.Count));
+    FLists.erase(found);
+}
+
+void TUninstallLogLists::Flush() {
+    for (auto& [path, list] : FLists) {
+        if (list.Count == list.Stored)
+            continue;
+        const std::string count = std::to_string(list.Count);
+        if (!list.Key->WriteString("Entries", count))
+            WriteRegString(TRootKeys::hkLocalMachine, path, "Entries", count);
+        list.Stored = list.Count;
+    }
 }
 
 void AddUninstallLogEntry(const std::string& key, const std::string& list, const std::string& value,
@@ -166,8 +184,7 @@ void AddUninstallLogEntry(const std::string& key, const std::string& list, const
             TRollbackJournal& journal = InstallProgram().Rollback;
             journal.RegistryValue(TRootKeys::hkLocalMachine, path, "File" + next);
             journal.RegistryValue(TRootKeys::hkLocalMachine, path, "Entries");
-            if (open->Key->WriteString("File" + next, value) &&
-                open->Key->WriteString("Entries", next)) {
+            if (open->Key->WriteString("File" + next, value)) {
                 ++open->Count;
                 return;
             }
@@ -664,6 +681,8 @@ void TCustomInstallFile::Extract(TBrkwCompress& engine) {
     engine.OnStatus = [this](TBrkwCompress&, const TlzhFileStats& stats) { StatusHandler(stats); };
     SetFiles(engine, SourcePath());
     journal.FileWritten(IncludeTrailingBackslash(destDir) + written);
+    // A new file needs no temporary name when the journal deletes what a killed run left.
+    engine.SetNewFilesInPlace(journal.Persistent());
     // By FileID too: two files can be stored under one name (cut, or in the archive's code page).
     engine.ExtractFiles(FUniqueID);
 }

@@ -95,6 +95,7 @@ void TCustomInstall::Process() {
     Log("Installing the files, shortcuts and registry entries");
     TFileContainer::Process();
     CompleteDeferredRegistrations();
+    InstallProgram().UninstallLog.Flush();
     // The run's changes stand, a restart or not: the copies of replaced files can go.
     InstallProgram().Rollback.Commit();
 

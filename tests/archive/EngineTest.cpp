@@ -721,6 +721,55 @@ TEST_F(Engine, AFileBeingExtractedNeverStandsHalfWrittenUnderItsName) {
     EXPECT_EQ(std::distance(fs::directory_iterator(fs::u8path(Out)), fs::directory_iterator()), 1);
 }
 
+// For a caller that removes what a killed extraction leaves, a new file is written under its own
+// name; a cancel still leaves nothing, an existing file is still replaced only when complete, and
+// the choice holds for one call.
+TEST_F(Engine, ANewFileIsWrittenInPlaceOnlyWhenTheCallerAsks) {
+    const TBytes data = test::NoiseBytes(200000);
+    const std::string big = Source("big.bin", data);
+    Add({big}, 1);
+    const std::string dest = Out + PathDelim + "big.bin";
+    const auto files = [&] {
+        return std::distance(fs::directory_iterator(fs::u8path(Out)), fs::directory_iterator());
+    };
+    ForceDirectories(Out);
+    int midway = 0;
+    bool cancel = true;
+    std::string installed;
+    Compress.OnStatus = [&](TBrkwCompress& c, const TlzhFileStats& s) {
+        if (s.FileDone || s.FileBytesDone == 0)
+            return;
+        ++midway;
+        EXPECT_EQ(files(), installed.empty() ? 1 : 2) << "after " << s.FileBytesDone << " bytes";
+        if (installed.empty())
+            EXPECT_TRUE(FileExists(dest)) << "written in place";
+        else
+            EXPECT_EQ(test::ReadFile(dest), TBytes(installed.begin(), installed.end()));
+        if (cancel && s.FileBytesDone > 100000)
+            c.SetAbort(true);
+    };
+    Compress.SetNewFilesInPlace(true);
+    Extract({big});
+    EXPECT_GT(midway, 1);
+    EXPECT_FALSE(Compress.NewFilesInPlace());
+    EXPECT_EQ(files(), 0) << "a cancelled new file is removed";
+
+    cancel = false;
+    Compress.SetNewFilesInPlace(true);
+    Extract({big});
+    EXPECT_EQ(test::ReadFile(dest), data);
+    EXPECT_EQ(DateOf(dest).Value, Stamp.Value);
+
+    // An existing file goes by a temporary name: it stands as it was until the new one is whole.
+    installed = "the installed version";
+    test::WriteFile(dest, installed);
+    cancel = true;
+    Compress.SetNewFilesInPlace(true);
+    Extract({big});
+    EXPECT_EQ(test::ReadFile(dest), TBytes(installed.begin(), installed.end()));
+    EXPECT_EQ(files(), 1);
+}
+
 // What cannot be extracted is refused before anything is written, and a check refuses the same:
 // names that Windows takes for a device in any segment, names that name no file, and dates no
 // file can have.

@@ -4,6 +4,7 @@
 #include "common/routines_FileSystem.h"
 #include "common/routines_Registry.h"
 #include "common/routines_Strings.h"
+#include "components/cmp_TInstallFile.h"
 #include "rtl/ProjectReader.h"
 
 #include <fstream>
@@ -343,6 +344,27 @@ TEST_F(InstallTest, TheLocalArchiveIsRecordedUnderTheInstallRecord) {
     // A record whose file has gone does not count.
     DeleteFileW(bw::Widen(archive).c_str());
     EXPECT_FALSE(group->LookupLocalFile(found));
+    bw::DeleteRegKeyTree(bw::TRootKeys::hkLocalMachine, "\\SOFTWARE\\BrackwenTests");
+}
+
+// A list's entries go to the registry one by one, its count once the run's changes are complete;
+// a list closed meanwhile keeps its count, so that no entry of the run is written over.
+TEST_F(InstallTest, UninstallListsKeepTheirNumberingAndWriteTheirCountAtTheEnd) {
+    const std::string key = "\\SOFTWARE\\BrackwenTests\\Log", list = key + "\\Files";
+    bw::WriteRegString(bw::TRootKeys::hkLocalMachine, list, "Entries", "2");
+    const auto entry = [&](int n) {
+        return bw::ReadRegString(bw::TRootKeys::hkLocalMachine, list, "File" + std::to_string(n),
+                                 "missing");
+    };
+    bw::AddUninstallLogEntry(key, "Files", "C:\\App\\a.txt", true);
+    bw::AddUninstallLogEntry(key, "Files", "C:\\App\\b.txt", true);
+    Program.UninstallLog.Forget(list);
+    bw::AddUninstallLogEntry(key, "Files", "C:\\App\\c.txt", true);
+    Program.UninstallLog.Flush();
+    EXPECT_EQ(entry(3), "C:\\App\\a.txt");
+    EXPECT_EQ(entry(4), "C:\\App\\b.txt");
+    EXPECT_EQ(entry(5), "C:\\App\\c.txt");
+    EXPECT_EQ(bw::ReadRegString(bw::TRootKeys::hkLocalMachine, list, "Entries", ""), "5");
     bw::DeleteRegKeyTree(bw::TRootKeys::hkLocalMachine, "\\SOFTWARE\\BrackwenTests");
 }
 

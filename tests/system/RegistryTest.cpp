@@ -372,6 +372,8 @@ TEST_F(UninstallerTest, RegistersTheProductWithTheProgramPathQuoted) {
     data->SetName("Data");
     Engine->Compress(TCompressOptions{TCompressOption::coForceNetFilesLocal});
     Engine->TFileContainer::Process();
+    // The run writes the uninstall lists' counts once its changes are complete.
+    InstallProgram().UninstallLog.Flush();
 
     const std::string path = dest + "\\uninstall.exe";
     ASSERT_TRUE(FileExists(path));

@@ -113,6 +113,8 @@ protected:
     void Install() {
         Engine->Compress(TCompressOptions{TCompressOption::coForceNetFilesLocal});
         Engine->TFileContainer::Process();
+        // The run writes the uninstall lists' counts once its changes are complete.
+        InstallProgram().UninstallLog.Flush();
     }
     std::string Logged(int n) const {
         return ReadRegString(TRootKeys::hkLocalMachine, kUninstallKey + "\\Files",
