@@ -35,10 +35,18 @@ LRESULT CALLBACK ProgressWindowProc(HWND window, UINT message, WPARAM w, LPARAM 
     return DefWindowProcW(window, message, w, l);
 }
 
-// Shows the small window of the unpacking: a line of text and a progress bar.
+// Shows the small window of the unpacking: a line of text and a progress bar. The common
+// controls are loaded here, not with the program: an unattended run never shows the window.
 void ShowProgressWindow(HINSTANCE instance) {
+    using TInitCommonControlsEx = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+    const HMODULE controlsLibrary = LoadLibraryW(L"comctl32.dll");
+    const auto initCommonControlsEx =
+        controlsLibrary ? reinterpret_cast<TInitCommonControlsEx>(reinterpret_cast<void*>(
+                              GetProcAddress(controlsLibrary, "InitCommonControlsEx")))
+                        : nullptr;
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
-    InitCommonControlsEx(&controls);
+    if (initCommonControlsEx)
+        initCommonControlsEx(&controls);
     WNDCLASSW wc{};
     wc.lpfnWndProc = ProgressWindowProc;
     wc.hInstance = instance;
@@ -138,6 +146,14 @@ bool Quiet = false;
 // The argument "-l<file>" of the install program's log, the file with its full path: the
 // install program runs in the private directory.
 wchar_t LogArgument[32768];
+
+// The install program's hidden forms need the desktop, which Wine runs as a process of its own
+// that takes a good part of a second to start. An unattended run, which shows nothing itself,
+// asks for it on a thread of its own at once, and the unpacking goes on meanwhile.
+DWORD WINAPI AskForDesktop(void*) {
+    GetDesktopWindow();
+    return 0;
+}
 
 void ReadUnattendedArguments() {
     for (int i = 1; __wargv && i < __argc; ++i) {
@@ -246,6 +262,9 @@ TArchiveLocation Location;
 int Run(HINSTANCE instance) {
     const bool toDisk = ToDiskRequested();
     ReadUnattendedArguments();
+    if (Quiet)
+        if (const HANDLE asking = CreateThread(nullptr, 0, AskForDesktop, nullptr, 0, nullptr))
+            CloseHandle(asking);
     SetupExe.Add(ModuleName, static_cast<int>(GetModuleFileNameW(nullptr, ModuleName, 32768)));
     const int setupExeName = SetupExe.FileNameStart();
     LocateSetupArchive(SetupExe, Location);
