@@ -101,6 +101,7 @@ void TBrkwCompress::SetCompressedFile(const std::string& v) {
         return;
     if (FLoaded && !rtl::SameText(ChangeFileExt(v, ".1"), ChangeFileExt(FCompressedFile, ".1")))
         FLoaded = false;
+    FInflateAhead.reset();
     // An archive kept open by the last extraction is not held on to once another is named.
     if (FLastOperation == TLastOperation::loExtracting)
         CloseStreams();
@@ -123,6 +124,11 @@ void TBrkwCompress::Idle() {
         return;
     FLastIdle = now;
     OnIdle();
+}
+
+void TBrkwCompress::CheckAbort() {
+    if (FAbort)
+        throw EbcAborted("Operation aborted by user");
 }
 
 void TBrkwCompress::Status() {
@@ -175,6 +181,8 @@ void TBrkwCompress::CloseStreams() {
     FSource.reset();
     FDest.reset();
     FInflater.reset();
+    FInflateAhead.reset();
+    FLastExtracted = -1;
 }
 
 template <class Body> void TBrkwCompress::RunGuarded(Body body) {
@@ -373,8 +381,7 @@ void TBrkwCompress::CopyIntoArchive(TStream& archive, TStream& temp) {
 }
 
 void TBrkwCompress::AddStatus(std::int64_t read, std::int64_t compressed) {
-    if (FAbort)
-        throw EbcAborted("Operation aborted by user");
+    CheckAbort();
     Idle();
     if (compressed < 0)
         throw EBrkwCompress("AddStatus has Nil DestFile");
@@ -468,7 +475,7 @@ void TBrkwCompress::ExtractFiles(std::optional<std::int32_t> fileID) {
                         FDest = CreateBeside(dest);
                     try {
                         FDest->SetWriteBuffer(ExtractWriteBuffer);
-                        ExtractOne(header, *FDest, dest);
+                        ExtractOne(header, *FDest, dest, index);
                         if (!FDest->SetDate(header.FileDate()))
                             throw EBrkwCompress(rtl::Format(
                                 "Cannot set the date of the file just extracted: %s", dest));
@@ -531,9 +538,9 @@ std::unique_ptr<TFileStream> TBrkwCompress::CreateBeside(const std::string& dest
 // Inflates the data of Header into Dest, closes the file's progress and checks its size. Damaged
 // data is named with the file and the archive (zlib itself says only "error").
 void TBrkwCompress::ExtractOne(const TFileHeader& header, TStream& dest,
-                               const std::string& destName) {
+                               const std::string& destName, int index) {
     try {
-        ExtractData(header, dest, destName);
+        ExtractData(header, dest, destName, index);
     } catch (const EZlibError& e) {
         throw EBrkwCompress(
             rtl::Format("%s: the compressed data of %s in the archive %s is damaged", e.Message(),
@@ -542,18 +549,29 @@ void TBrkwCompress::ExtractOne(const TFileHeader& header, TStream& dest,
 }
 
 void TBrkwCompress::ExtractData(const TFileHeader& header, TStream& dest,
-                                const std::string& destName) {
-    const int disk = std::max<int>(1, header.FirstDisk());
-    // The files of one call mostly lie in one disk file: it stays open from file to file, as
-    // opening costs a good part of a small file's time under Wine.
-    if (!FSource || FSource->FileName() != (FHeaders.Spanned() ? DiskFileName(FCompressedFile, disk)
-                                                               : FCompressedFile))
-        OpenDiskFile(FSource, disk, TFileMode::fmOpenRead, FCompressedFile);
-    FCurrentDisk = header.FirstDisk();
-    FSourcePosition = std::int64_t{FOffset} + header.DataStart();
-    if (!FSource->SetPosition(FSourcePosition))
-        ZlibError();
-    const bool whole = InflateOne(header, dest, destName);
+                                const std::string& destName, int index) {
+    bool whole = true;
+    std::vector<std::uint8_t> inflated;
+    if (InflatedAhead(index, inflated)) {
+        for (std::size_t at = 0; at < inflated.size(); at += InflateOutput) {
+            const std::size_t n = std::min(InflateOutput, inflated.size() - at);
+            WriteBlock(header, dest, destName, inflated.data() + at, n, whole);
+        }
+        FlushDest(dest, destName, whole);
+    } else {
+        const int disk = std::max<int>(1, header.FirstDisk());
+        // The files of one call mostly lie in one disk file: it stays open from file to file,
+        // as opening costs a good part of a small file's time under Wine.
+        if (!FSource ||
+            FSource->FileName() !=
+                (FHeaders.Spanned() ? DiskFileName(FCompressedFile, disk) : FCompressedFile))
+            OpenDiskFile(FSource, disk, TFileMode::fmOpenRead, FCompressedFile);
+        FCurrentDisk = header.FirstDisk();
+        FSourcePosition = std::int64_t{FOffset} + header.DataStart();
+        if (!FSource->SetPosition(FSourcePosition))
+            ZlibError();
+        whole = InflateOne(header, dest, destName);
+    }
     FStats.FileDone = true;
     Status();
     // The file's own size too: a disk-full handler that let the extraction go on leaves it
@@ -591,29 +609,9 @@ bool TBrkwCompress::InflateOne(const TFileHeader& header, TStream& dest,
             }
             ended = zip.Inflate(output, InflateOutput, produced);
         }
-        if (FAbort)
-            throw EbcAborted("Operation aborted by user");
-        Idle();
-        if (produced > 0) {
-            const auto n = static_cast<std::int64_t>(produced);
-            if (dest.Write(output, n) != n) {
-                whole = false;
-                DiskFull(destName);
-            }
-            // Output beyond the stored size is refused at once, not after it filled the disk.
-            if (std::int64_t{FStats.FileBytesDone} + n > header.UncompressedSize())
-                SizeMismatch(header);
-            FStats.FileBytesDone = Wrap(FStats.FileBytesDone + n);
-            FStats.TotalBytesDone = Wrap(FStats.TotalBytesDone + n);
-            FStats.FilePercent = Percent(FStats.FileBytesDone, FStats.UncompressedSize);
-            FStats.TotalPercent = Percent(FStats.TotalBytesDone, FStats.TotalUncompressed);
-            Status();
-        }
+        WriteBlock(header, dest, destName, output, produced, whole);
         if (ended) {
-            if (!dest.Flush()) {
-                whole = false;
-                DiskFull(destName);
-            }
+            FlushDest(dest, destName, whole);
             if (zip.InputLeft() > 0 || ReadPiece(header, input, 1) > 0 ||
                 FCurrentDisk < header.LastDisk())
                 ZlibError();
@@ -627,6 +625,64 @@ bool TBrkwCompress::InflateOne(const TFileHeader& header, TStream& dest,
             FSourcePosition = 0;
         }
     }
+}
+
+// Writes N inflated bytes of Header's file to Dest and reports them; the user's cancel and the
+// user interface come first. A short write sets Whole to false.
+void TBrkwCompress::WriteBlock(const TFileHeader& header, TStream& dest,
+                               const std::string& destName, const std::uint8_t* data,
+                               std::size_t size, bool& whole) {
+    CheckAbort();
+    Idle();
+    if (size == 0)
+        return;
+    const auto n = static_cast<std::int64_t>(size);
+    if (dest.Write(data, n) != n) {
+        whole = false;
+        DiskFull(destName);
+    }
+    // Output beyond the stored size is refused at once, not after it filled the disk.
+    if (std::int64_t{FStats.FileBytesDone} + n > header.UncompressedSize())
+        SizeMismatch(header);
+    FStats.FileBytesDone = Wrap(FStats.FileBytesDone + n);
+    FStats.TotalBytesDone = Wrap(FStats.TotalBytesDone + n);
+    FStats.FilePercent = Percent(FStats.FileBytesDone, FStats.UncompressedSize);
+    FStats.TotalPercent = Percent(FStats.TotalBytesDone, FStats.TotalUncompressed);
+    Status();
+}
+
+void TBrkwCompress::FlushDest(TStream& dest, const std::string& destName, bool& whole) {
+    if (!dest.Flush()) {
+        whole = false;
+        DiskFull(destName);
+    }
+}
+
+// Extractions one call at a time in the archive's order (an install's files) from an archive that
+// is not spanned: from the second in a row on, the files after the current one are inflated
+// ahead on another thread. The bytes of the file Index when they were.
+bool TBrkwCompress::InflatedAhead(int index, std::vector<std::uint8_t>& data) {
+    if (index < 0 || FHeaders.Spanned())
+        return false;
+    const bool sequential = index == FLastExtracted + 1;
+    FLastExtracted = index;
+    if (FInflateAhead && FInflateAhead->Take(index, data, [this] {
+            CheckAbort();
+            Idle();
+        }))
+        return true;
+    if (sequential && index + 1 < FHeaders.Count() &&
+        (!FInflateAhead || !FInflateAhead->Covers(index + 1))) {
+        std::vector<TInflateAhead::TPiece> pieces;
+        for (int i = index + 1; i < FHeaders.Count(); ++i) {
+            const TFileHeader& next = FHeaders.FileHeaders(i);
+            pieces.push_back({i, std::int64_t{FOffset} + next.DataStart(),
+                              std::int64_t{next.EndPosition()} - next.DataStart() + 1,
+                              next.UncompressedSize()});
+        }
+        FInflateAhead = std::make_unique<TInflateAhead>(FCompressedFile, std::move(pieces));
+    }
+    return false;
 }
 
 // The next piece of the file's data on the current disk: to the end of the disk file, or on the
@@ -768,8 +824,7 @@ std::unique_ptr<TFileStream> TBrkwCompress::CreateDisk(const std::string& path) 
 
 std::int64_t TBrkwCompress::CopyChunk(const TFileHeader& header, std::string& destPath,
                                       const std::string& fileName) {
-    if (FAbort)
-        throw EbcAborted("Operation aborted by user");
+    CheckAbort();
     const std::int64_t end = std::int64_t{header.EndPosition()} + FOffset;
     const std::int64_t position = FSource->Position();
     if (position > end)
@@ -868,6 +923,7 @@ void TBrkwCompress::CopyUncompressed(const std::string& source, const std::strin
 // Listing.
 
 void TBrkwCompress::LoadHeaders() {
+    FInflateAhead.reset();
     const auto file = FileExists(FCompressedFile)
                           ? TFileStream::Open(FCompressedFile, TFileMode::fmOpenRead)
                           : nullptr;

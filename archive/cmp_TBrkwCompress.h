@@ -9,6 +9,7 @@
 #include "archive/cmp_TVersion.h"
 #include "archive/routines_BareBonesCompression.h"
 #include "archive/routines_CompressAhead.h"
+#include "archive/routines_InflateAhead.h"
 #include "rtl/ClassBuilder.h"
 
 #include <array>
@@ -53,7 +54,10 @@ public:
     void SetFilesToProcess(const rtl::TStrings& v);
     // Position of the archive inside CompressedFile.
     std::int32_t Offset() const { return FOffset; }
-    void SetOffset(std::int32_t v) { FOffset = v; }
+    void SetOffset(std::int32_t v) {
+        FOffset = v;
+        FInflateAhead.reset();
+    }
     TOverwriteType Overwrite() const { return FOverwrite; }
     void SetOverwrite(TOverwriteType v) { FOverwrite = v; }
 
@@ -165,9 +169,18 @@ private:
     // Refuses a header whose file no extraction may write: a device's name, a date no file has.
     void RefuseUnextractable(const TFileHeader& header);
     std::unique_ptr<TFileStream> CreateBeside(const std::string& dest);
-    // DestName: the file the user knows Dest as, for the messages.
-    void ExtractOne(const TFileHeader& header, TStream& dest, const std::string& destName);
-    void ExtractData(const TFileHeader& header, TStream& dest, const std::string& destName);
+    // DestName: the file the user knows Dest as, for the messages; Index: the header's place,
+    // when the extraction may take the file inflated ahead.
+    void ExtractOne(const TFileHeader& header, TStream& dest, const std::string& destName,
+                    int index = -1);
+    void ExtractData(const TFileHeader& header, TStream& dest, const std::string& destName,
+                     int index);
+    bool InflatedAhead(int index, std::vector<std::uint8_t>& data);
+    void WriteBlock(const TFileHeader& header, TStream& dest, const std::string& destName,
+                    const std::uint8_t* data, std::size_t size, bool& whole);
+    void FlushDest(TStream& dest, const std::string& destName, bool& whole);
+    // Raises the user's cancel.
+    void CheckAbort();
     // Answers false when a write fell short.
     bool InflateOne(const TFileHeader& header, TStream& dest, const std::string& destName);
     // The archive as the messages name it: its path, and the server it came from.
@@ -205,6 +218,9 @@ private:
     struct TInflater;
     std::unique_ptr<TInflater> FInflater;
     std::unique_ptr<TCompressAhead> FAhead;
+    std::unique_ptr<TInflateAhead> FInflateAhead;
+    int FLastExtracted =
+        -1; // the header index of the last file extracted, while the archive is open
     std::chrono::steady_clock::time_point FLastIdle;
     // The archive's size when the last add ended, while FHeaders are its headers; -1 otherwise.
     std::int64_t FAddedSize = -1;

@@ -8,6 +8,8 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <numeric>
 #include <set>
 
 #ifndef _WIN32
@@ -274,6 +276,87 @@ TEST_F(Engine, ExtractRestoresContentsAndDates) {
     EXPECT_TRUE(Reports.back().FileDone);
     EXPECT_EQ(Reports.back().TotalBytesDone, 270010);
     EXPECT_EQ(Compress.FilesToProcess()->Count(), 0);
+}
+
+// An install extracts its files one call at a time in the archive's order, and the files ahead
+// are inflated meanwhile on another thread: they come out as one at a time in any order makes
+// them, with the same progress; damaged data is named as ever; another archive is never taken
+// for the one inflated ahead.
+TEST_F(Engine, FilesExtractedOneCallAtATimeComeOutTheSameInAnyOrder) {
+    std::vector<std::pair<std::string, TBytes>> files;
+    for (int i = 0; i < 12; ++i)
+        files.emplace_back("f" + std::to_string(i) + ".dat",
+                           i % 3 == 0   ? test::TextBytes(20000 + 1000 * i, i)
+                           : i % 3 == 1 ? test::NoiseBytes(9000 + 100 * i, i)
+                                        : TBytes(static_cast<std::size_t>(i), 'x'));
+    std::vector<THandFile> hand;
+    for (const auto& [name, data] : files)
+        hand.push_back(HandFile(name, data));
+    test::WriteFile(Archive, HandArchive(hand));
+    const auto extractEach = [&](const std::vector<int>& order) {
+        std::map<int, std::vector<TlzhFileStats>> reports;
+        for (int i : order) {
+            Reports.clear();
+            Extract({files[static_cast<std::size_t>(i)].first});
+            reports[i] = Reports;
+        }
+        return reports;
+    };
+    std::vector<int> forward(files.size()), backward;
+    std::iota(forward.begin(), forward.end(), 0);
+    backward.assign(forward.rbegin(), forward.rend());
+    const auto inOrder = extractEach(forward);
+    for (const auto& [name, data] : files) {
+        EXPECT_EQ(test::ReadFile(Out + PathDelim + name), data) << name;
+        EXPECT_EQ(DateOf(Out + PathDelim + name).Value, Stamp.Value) << name;
+    }
+    const auto reversed = extractEach(backward);
+    for (int i : forward) {
+        const auto& a = inOrder.at(i);
+        const auto& b = reversed.at(i);
+        ASSERT_EQ(a.size(), b.size()) << i;
+        for (std::size_t r = 0; r < a.size(); ++r)
+            EXPECT_TRUE(a[r].FileBytesDone == b[r].FileBytesDone &&
+                        a[r].TotalBytesDone == b[r].TotalBytesDone &&
+                        a[r].FileDone == b[r].FileDone)
+                << "file " << i << " report " << r;
+    }
+
+    // The ninth file's data damaged: the files before it come out, it is named.
+    hand[9].Stream[hand[9].Stream.size() / 2] ^= 0x55;
+    test::WriteFile(Archive, HandArchive(hand));
+    Compress.SetCompressedFile(Dir / "other.1");
+    Compress.SetCompressedFile(Archive);
+    fs::remove_all(fs::u8path(Out));
+    std::string error;
+    for (std::size_t i = 0; i < files.size() && error.empty(); ++i)
+        error = ErrorOf([&] { Extract({files[i].first}); });
+    EXPECT_EQ(error,
+              "error: the compressed data of f9.dat in the archive " + Archive + " is damaged");
+    for (std::size_t i = 0; i < 9; ++i)
+        EXPECT_EQ(test::ReadFile(Out + PathDelim + files[i].first), files[i].second) << i;
+
+    // Another archive whose files have the same names, places and sizes: its own bytes.
+    std::vector<THandFile> other;
+    for (const auto& [name, data] : files) {
+        TBytes changed = data;
+        for (std::uint8_t& b : changed)
+            b = static_cast<std::uint8_t>(b ^ 1);
+        other.push_back(HandFile(name, changed));
+    }
+    const std::string second = Dir / "second.1";
+    test::WriteFile(second, HandArchive(other));
+    Compress.SetCompressedFile(Dir / "other.1");
+    Compress.SetCompressedFile(Archive);
+    Extract({files[0].first});
+    Extract({files[1].first}); // the files after it are being inflated
+    Compress.SetCompressedFile(second);
+    Extract({files[2].first});
+    Extract({files[3].first});
+    TBytes expected = files[3].second;
+    for (std::uint8_t& b : expected)
+        b = static_cast<std::uint8_t>(b ^ 1);
+    EXPECT_EQ(test::ReadFile(Out + PathDelim + files[3].first), expected);
 }
 
 TEST_F(Engine, ExtractsArchivesLaidOutByHand) {
