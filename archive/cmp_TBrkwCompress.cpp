@@ -664,7 +664,7 @@ void TBrkwCompress::FlushDest(TStream& dest, const std::string& destName, bool& 
 bool TBrkwCompress::InflatedAhead(int index, std::vector<std::uint8_t>& data) {
     if (index < 0 || FHeaders.Spanned())
         return false;
-    const bool sequential = index == FLastExtracted + 1;
+    const bool sequential = FLastExtracted >= 0 && index == FLastExtracted + 1;
     FLastExtracted = index;
     if (FInflateAhead && FInflateAhead->Take(index, data, [this] {
             CheckAbort();

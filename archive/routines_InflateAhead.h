@@ -21,7 +21,7 @@ namespace bw {
 class TInflateAhead {
 public:
     static constexpr std::int64_t LargestFile = std::int64_t{8} << 20;
-    static constexpr std::int64_t MemoryLimit = std::int64_t{32} << 20;
+    static constexpr std::int64_t MemoryLimit = std::int64_t{16} << 20;
 
     // A file's data in the archive file: Length bytes at Start, inflating to Size bytes.
     struct TPiece {
