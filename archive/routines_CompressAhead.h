@@ -7,13 +7,13 @@
 #pragma once
 
 #include "archive/routines_BareBonesCompression.h"
+#include "archive/routines_FileStreams.h"
+#include "archive/routines_WorkAhead.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace bw {
@@ -25,10 +25,6 @@ public:
 
     // Starts compressing the files Paths in their order at Level, one thread per processor.
     TCompressAhead(const std::vector<std::string>& paths, TCompressionLevel level);
-    // Stops the threads; what was not taken is dropped.
-    ~TCompressAhead();
-    TCompressAhead(const TCompressAhead&) = delete;
-    TCompressAhead& operator=(const TCompressAhead&) = delete;
 
     // The zlib stream of Path at Level, when it is compressed (or being compressed) ahead and
     // the file was then still Size bytes dated Date: waits for it, calling Wait every 25 ms
@@ -39,29 +35,24 @@ public:
               const std::function<void()>& wait);
 
 private:
-    enum class TState { jsWaiting, jsRunning, jsDone, jsLeft, jsDropped };
-    struct TJob {
+    struct TFile {
         std::string Path;
-        TState State = TState::jsWaiting;
-        std::int64_t Reserved = 0; // bytes of MemoryLimit it holds while running or done
-        std::int64_t Size = 0;     // what was read
+        std::unique_ptr<TFileStream> Stream; // open from its reservation to its compression
+    };
+    struct TCompressed {
+        std::int64_t Size = 0; // what was read
         rtl::TDateTime Date;
         std::vector<std::uint8_t> Zlib;
     };
 
-    void Run();
-    // Ends the job's hold on memory and its result; with the lock held.
-    void Release(TJob& job, TState state);
+    using TJob = TWorkAhead<TFile, TCompressed>::TJob;
+    static std::vector<TFile> Files(const std::vector<std::string>& paths);
+    // The file opened, its size reserved; -1 when it is left to the add.
+    static std::int64_t Open(TJob& job);
+    bool Compress(TJob& job) const;
 
     const TCompressionLevel FLevel;
-    std::vector<TJob> FJobs;
-    std::size_t FNext = 0;  // the next job a thread starts
-    std::size_t FTaken = 0; // the jobs before it are taken or dropped
-    std::int64_t FMemory = 0;
-    bool FStop = false;
-    std::mutex FLock;
-    std::condition_variable FChanged;
-    std::vector<std::thread> FThreads;
+    TWorkAhead<TFile, TCompressed> FWork;
 };
 
 } // namespace bw

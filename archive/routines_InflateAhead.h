@@ -8,12 +8,13 @@
 // are left to the engine, and the results waiting to be taken hold at most about MemoryLimit.
 #pragma once
 
-#include <condition_variable>
+#include "archive/routines_FileStreams.h"
+#include "archive/routines_WorkAhead.h"
+
 #include <cstdint>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace bw {
@@ -31,10 +32,6 @@ public:
 
     // Starts inflating the Pieces of the archive file Path, in their order.
     TInflateAhead(const std::string& path, std::vector<TPiece> pieces);
-    // Stops the thread; what was not taken is dropped.
-    ~TInflateAhead();
-    TInflateAhead(const TInflateAhead&) = delete;
-    TInflateAhead& operator=(const TInflateAhead&) = delete;
 
     // Whether the file Index is still to come in the sequence.
     bool Covers(int index);
@@ -44,26 +41,15 @@ public:
     bool Take(int index, std::vector<std::uint8_t>& data, const std::function<void()>& wait);
 
 private:
-    enum class TState { jsWaiting, jsRunning, jsDone, jsLeft, jsDropped };
-    struct TJob {
-        TPiece Piece;
-        TState State = TState::jsWaiting;
-        std::vector<std::uint8_t> Data;
-    };
+    using TJob = TWorkAhead<TPiece, std::vector<std::uint8_t>>::TJob;
+    // The piece's size reserved; -1 when it is left to the engine.
+    std::int64_t Reserve(const TJob& job) const;
+    bool Inflate(TJob& job);
 
-    void Run();
-    // Ends the job's hold on memory and its result; with the lock held.
-    void Release(TJob& job, TState state);
-
-    const std::string FPath;
-    std::vector<TJob> FJobs;
-    std::size_t FNext = 0;  // the next job the thread starts
-    std::size_t FTaken = 0; // the jobs before it are taken or dropped
-    std::int64_t FMemory = 0;
-    bool FStop = false;
-    std::mutex FLock;
-    std::condition_variable FChanged;
-    std::thread FThread;
+    // Read by the one thread only; closed after it has stopped.
+    const std::unique_ptr<TFileStream> FArchive;
+    const std::int64_t FArchiveSize;
+    TWorkAhead<TPiece, std::vector<std::uint8_t>> FWork;
 };
 
 } // namespace bw
