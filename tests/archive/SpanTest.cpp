@@ -93,6 +93,13 @@ protected:
         Compress.SetFilesToProcess(list);
         Compress.AddFiles(TlzhCommand::lzcOverwrite, 0);
     }
+    // The archive spanned over disks of 30,000 bytes in Disks (files.1 to files.N).
+    void MakeDisks() {
+        MakeArchive();
+        Compress.OnNewDisk = [](TBrkwCompress&, int, std::string&) {};
+        Compress.SetDiskSize(30000);
+        Compress.CopyToDisks(Disks, "files.1");
+    }
 
     test::TScratchDir Dir;
     const std::string Disks = Dir / "disks";
@@ -180,10 +187,7 @@ TEST_F(Span, CopyToDisksFillsEveryDiskAndSplitsChunks) {
 }
 
 TEST_F(Span, MissingDisksAreAskedForFourTimes) {
-    MakeArchive();
-    Compress.OnNewDisk = [](TBrkwCompress&, int, std::string&) {};
-    Compress.SetDiskSize(30000);
-    Compress.CopyToDisks(Disks, "files.1");
+    MakeDisks();
     const std::string moved = Dir / "elsewhere";
     ForceDirectories(moved);
     fs::rename(fs::u8path(Disks + PathDelim + "files.3"),
@@ -212,10 +216,7 @@ TEST_F(Span, MissingDisksAreAskedForFourTimes) {
 }
 
 TEST_F(Span, DisksFoundInAnotherFolderAreReadFromThereForLaterFiles) {
-    MakeArchive();
-    Compress.OnNewDisk = [](TBrkwCompress&, int, std::string&) {};
-    Compress.SetDiskSize(30000);
-    Compress.CopyToDisks(Disks, "files.1");
+    MakeDisks();
     // The user copied every disk but the first into a folder of their own.
     const std::string copies = Dir / "copies";
     ForceDirectories(copies);
