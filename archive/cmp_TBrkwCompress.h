@@ -219,8 +219,8 @@ private:
     std::unique_ptr<TInflater> FInflater;
     std::unique_ptr<TCompressAhead> FAhead;
     std::unique_ptr<TInflateAhead> FInflateAhead;
-    int FLastExtracted =
-        -1; // the header index of the last file extracted, while the archive is open
+    // The header index of the last file extracted, while the archive stays open.
+    int FLastExtracted = -1;
     std::chrono::steady_clock::time_point FLastIdle;
     // The archive's size when the last add ended, while FHeaders are its headers; -1 otherwise.
     std::int64_t FAddedSize = -1;
